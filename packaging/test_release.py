@@ -51,6 +51,11 @@ class ReleaseTest(unittest.TestCase):
             install = text.read()
         for needed in ("tq7_sheet.tq7", "tq7_sheet.xls", "Unblock", "\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb"):
             self.assertIn(needed, install)
+        # The host under Program Files, and a downloaded zip, in both languages.
+        english, japanese = install.split("\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb", 1)
+        for needed in ("Program Files", "VirtualStore", "Unblock-File"):
+            self.assertIn(needed, english)
+            self.assertIn(needed, japanese)
 
         # The host beside the unpacked plug-in, as a user installs it.
         shutil.copy(os.path.join(BUILD_DIR, "sample_host.exe"), plugin_folder)

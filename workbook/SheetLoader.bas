@@ -21,6 +21,9 @@ Attribute VB_Name = "SheetLoader"
 ' The sheet is made to be read and printed: bold first row, thin borders,
 ' wrapped line breaks, fitted columns, one page wide, file, date and page
 ' numbers in the header and footer.
+' Windows may have put the CSV into the user's VirtualStore instead (a host
+' under Program Files that runs virtualized); of the file there and the one
+' beside this workbook, the one written last is shown.
 Option Explicit
 
 Private Const CSV_NAME As String = "tq7_sheet.csv"
@@ -73,6 +76,8 @@ End Sub
 Private Sub PresentCsv(ByVal wb As Object)
     Dim t As Target
     Dim csvPath As String
+    Dim besidePath As String
+    Dim storePath As String
     Dim csvText As String
     Dim problem As String
 
@@ -88,9 +93,11 @@ Private Sub PresentCsv(ByVal wb As Object)
     If t.ws.Columns.Count < t.maxCols Then t.maxCols = t.ws.Columns.Count
     t.ws.Cells.Font.Name = SHEET_FONT
 
-    csvPath = CsvFilePath()
-    If Not FileExists(csvPath) Then
-        ShowMessage t, CSV_NAME & " was not found beside this workbook.", csvPath
+    besidePath = CsvFilePath(ThisWorkbook.Path)
+    storePath = VirtualStoreCsvPath()
+    csvPath = NewerCsv(besidePath, storePath)
+    If Len(csvPath) = 0 Then
+        ShowNotFound t, besidePath, storePath
     Else
         csvText = ReadWholeFile(csvPath)
         FillSheet t, csvText
@@ -144,20 +151,124 @@ Private Sub ShowMessage(ByRef t As Target, ByVal message As String, _
     t.ws.Cells(r + 1, 1).Value = "'" & detail
 End Sub
 
-Private Function CsvFilePath() As String
-    Dim folder As String
-    Dim sep As String
-    folder = ThisWorkbook.Path
-    ' "\" in Excel on Windows; "/" where the host system uses it.
-    If InStr(folder, "\") = 0 And InStr(folder, "/") > 0 Then
-        sep = "/"
+' Names every place looked in, each on a line of its own under the message.
+Private Sub ShowNotFound(ByRef t As Target, ByVal besidePath As String, _
+                         ByVal storePath As String)
+    If Len(storePath) = 0 Then
+        ShowMessage t, CSV_NAME & " was not found beside this workbook.", besidePath
     Else
-        sep = "\"
+        ShowMessage t, CSV_NAME & " was not found beside this workbook or in " & _
+                    "its VirtualStore folder.", besidePath
+        ' Nothing else is on the sheet: the message is in A1, its detail in A2.
+        t.ws.Cells(3, 1).Value = "'" & storePath
     End If
+End Sub
+
+Private Function CsvFilePath(ByVal folder As String) As String
+    Dim sep As String
+    sep = SeparatorOf(folder)
     If Len(folder) > 0 Then
         If Right$(folder, 1) <> sep Then folder = folder & sep
     End If
     CsvFilePath = folder & CSV_NAME
+End Function
+
+' "\" in Excel on Windows; "/" where the system uses it.
+Private Function SeparatorOf(ByVal filePath As String) As String
+    If InStr(filePath, "\") = 0 And InStr(filePath, "/") > 0 Then
+        SeparatorOf = "/"
+    Else
+        SeparatorOf = "\"
+    End If
+End Function
+
+' The CSV where Windows redirects the host's write, or "" where it cannot.
+Private Function VirtualStoreCsvPath() As String
+    Dim folder As String
+    folder = VirtualStoreFolder(ThisWorkbook.Path, Environ("LOCALAPPDATA"))
+    If Len(folder) > 0 Then VirtualStoreCsvPath = CsvFilePath(folder)
+End Function
+
+' Where Windows keeps what a virtualized program (an older 32-bit host with
+' no manifest, run without elevation) writes into a protected folder: the
+' user's local application data, "VirtualStore", then the folder without
+' its drive, e.g. C:\Program Files (x86)\Host\Plugins becomes
+' <localAppData>\VirtualStore\Program Files (x86)\Host\Plugins. Checking
+' the place for any folder is harmless: it holds nothing unless Windows put
+' it there.
+' Returns "" where there is no such place: no LOCALAPPDATA (Windows XP, or
+' not set), a network path (\\server\share, never redirected), a relative
+' path. A folder without a drive that starts at a root ("\Host", "/home/x"
+' on other systems) is taken as already without its drive. Trailing
+' separators of both arguments are dropped. Public so it can be checked
+' with Windows paths on any system.
+Public Function VirtualStoreFolder(ByVal folder As String, _
+                                   ByVal localAppData As String) As String
+    Dim rest As String
+    VirtualStoreFolder = ""
+    If Len(localAppData) = 0 Then Exit Function
+    If IsDriveLetter(Left$(folder, 1)) And Mid$(folder, 2, 1) = ":" Then
+        rest = Mid$(folder, 3)
+        ' "C:Host" is relative to the drive's current folder.
+        If Len(rest) > 0 Then
+            If Not IsSeparator(Left$(rest, 1)) Then Exit Function
+        End If
+    ElseIf IsSeparator(Left$(folder, 1)) And Not IsSeparator(Mid$(folder, 2, 1)) Then
+        rest = folder
+    Else
+        Exit Function
+    End If
+    VirtualStoreFolder = WithoutTrailingSeparators(localAppData) & _
+        SeparatorOf(localAppData) & "VirtualStore" & WithoutTrailingSeparators(rest)
+End Function
+
+Private Function IsDriveLetter(ByVal ch As String) As Boolean
+    If Len(ch) = 1 Then
+        IsDriveLetter = (AscW(UCase$(ch)) >= 65 And AscW(UCase$(ch)) <= 90)
+    End If
+End Function
+
+Private Function IsSeparator(ByVal ch As String) As Boolean
+    IsSeparator = (ch = "\" Or ch = "/")
+End Function
+
+Private Function WithoutTrailingSeparators(ByVal filePath As String) As String
+    Do While Len(filePath) > 0
+        If Not IsSeparator(Right$(filePath, 1)) Then Exit Do
+        filePath = Left$(filePath, Len(filePath) - 1)
+    Loop
+    WithoutTrailingSeparators = filePath
+End Function
+
+' The CSV to present: of the file beside this workbook and the one in the
+' VirtualStore, the one written last; on a tie (the stamps count whole
+' seconds) the one beside the workbook, the place the plug-in names. ""
+' when neither is there.
+Private Function NewerCsv(ByVal besidePath As String, _
+                          ByVal storePath As String) As String
+    Dim besideFound As Boolean
+    Dim storeFound As Boolean
+    besideFound = FileExists(besidePath)
+    If Len(storePath) > 0 Then storeFound = FileExists(storePath)
+    If besideFound And storeFound Then
+        If FileStamp(storePath) > FileStamp(besidePath) Then
+            NewerCsv = storePath
+        Else
+            NewerCsv = besidePath
+        End If
+    ElseIf storeFound Then
+        NewerCsv = storePath
+    ElseIf besideFound Then
+        NewerCsv = besidePath
+    End If
+End Function
+
+' When the file was last written, as a number that grows with time; 0 if
+' that cannot be read. CDate: LibreOffice gives the time as text in the
+' locale's format.
+Private Function FileStamp(ByVal filePath As String) As Double
+    On Error Resume Next
+    FileStamp = CDbl(CDate(FileDateTime(filePath)))
 End Function
 
 Private Function FileExists(ByVal filePath As String) As Boolean

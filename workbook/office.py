@@ -57,8 +57,11 @@ class Office:
             doc = office.load("x.xls")
     """
 
-    def __init__(self, start_timeout=90.0):
+    def __init__(self, start_timeout=90.0, env=None):
         self.start_timeout = start_timeout
+        # soffice's environment (None: this process's), e.g. to give its
+        # macros a LOCALAPPDATA of a test's own.
+        self.env = env
         self.proc = None
         self.ctx = None
         self.desktop = None
@@ -87,7 +90,7 @@ class Office:
         # Own process group: stop() can then end exactly what we started.
         return subprocess.Popen(
             cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
+            stderr=subprocess.DEVNULL, start_new_session=True, env=self.env)
 
     def start(self):
         self.profile_dir = tempfile.mkdtemp(prefix="tq7_lo_profile_")
