@@ -20,6 +20,7 @@
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_language.h"
 #include "win32_probe/owned_dialog.h"
 #include "win32_probe/xls_association.h"
 
@@ -33,16 +34,6 @@ const char RECORDER_GATE_VARIABLE[] = "TQ7_RECORDER_GATE";
 const char PROG_ID[] = "tq7test.workbook";
 // A class that .xls can name while nothing is registered under it.
 const char UNREGISTERED_PROG_ID[] = "tq7test.unregistered";
-
-// IDS_EXCEL_FAILED in each language, as the module's code page gives it.
-const char HEAD_1252[] = "Failed in the execution of Excel.\n\n";
-const char HEAD_932[] =
-    "\x83\x47\x83\x4e\x83\x5a\x83\x8b\x82\xcc\x8b\x4e\x93\xae\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82"
-    "\xdc\x82\xb5\x82\xbd\x81\x42\n\n";
-
-const char* launch_error_head() {
-    return GetACP() == 932 ? HEAD_932 : HEAD_1252;
-}
 
 // The rows that the fixture's sets give: set 1 with two legs, set 2 with three,
 // then the open current set 3 with one.
@@ -750,7 +741,7 @@ TEST_F(OutputTest, FailedLaunchShowsTheErrorBox) {
         {"no workbook file", false, true},
         {"no association", true, false},
     };
-    const char* head = launch_error_head();
+    const char* head = expected_texts().launch_error_head;
     for (const Case& c : cases) {
         DeleteFileA(log_path_.c_str());
         if (c.workbook_there) {
@@ -893,9 +884,9 @@ TEST_F(OutputTest, LaunchAndItsErrorTextThroughTheModule) {
     real_format_message = reinterpret_cast<decltype(&FormatMessageA)>(patch_import(
         module_.handle, "kernel32.dll", "FormatMessageA", reinterpret_cast<void*>(controlled_format_message)));
     ASSERT_NE(nullptr, real_format_message);
-    const std::string head = launch_error_head();
+    const std::string head = expected_texts().launch_error_head;
     // The message holds 256 bytes: what the head leaves, terminator included.
-    const DWORD room = GetACP() == 932 ? 224 : 221;
+    const DWORD room = expected_texts().launch_error_room;
     ASSERT_EQ(256 - head.size(), room) << "the head of this language";
     const DWORD marker_code = code_with_insert_marker();
     ASSERT_NE(0u, marker_code) << "the system has no text with %1";
