@@ -253,7 +253,11 @@ BareRun run_bare(HMODULE module, HostSetList* set_list, const RECT& list_rect, B
                                 list_rect.bottom - list_rect.top, parent,
                                 reinterpret_cast<HMENU>(IDC_SET_LIST), GetModuleHandleA(nullptr),
                                 nullptr);
-    // The module's code reads its "%d Legs" from the module's string table.
+    // This program links the module's code as well as loading the DLL, so it
+    // has a second, static copy of the module's state that nothing attached.
+    // fill_set_list below is that static copy's code: it reads its "%d Legs"
+    // through the static module_instance, which is pointed at the loaded DLL
+    // for the run, the only module here that holds the string table.
     HINSTANCE saved = module_instance;
     module_instance = module;
     BareRun result;
@@ -288,6 +292,7 @@ double per_call_us(int calls, LONGLONG start) {
 }
 
 void print_pieces(HMODULE module, const RECT& list_rect) {
+    // The static copy's fetch_string, reading the loaded DLL's strings (see run_bare).
     HINSTANCE saved = module_instance;
     module_instance = module;
     const int calls = 20000;

@@ -132,7 +132,11 @@ int main(int argc, char** argv) {
         printf("could not load %s\n", built_module_path().c_str());
         return 1;
     }
-    // The painting reads its formats from the module's string table.
+    // This program links the module's code as well as loading the DLL, so it
+    // has a second, static copy of the module's state that nothing attached.
+    // draw_sheet_row is timed as that static copy's code; it reads its
+    // formats through the static module_instance, pointed here at the loaded
+    // DLL, the only module in the process that holds the string table.
     module_instance = module.handle;
     // A canvas as tall as the visible list.
     RowCanvas canvas;
