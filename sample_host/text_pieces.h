@@ -1,4 +1,4 @@
-// Small text helpers that the host's CSV, its report and its loader share.
+// Number and fixed-field texts that the host's CSV, its report and its loader share.
 #pragma once
 #include <stddef.h>
 
