@@ -19,6 +19,7 @@
 #include "benchmarks/bench_clock.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_folder.h"
+#include "win32_probe/owned_dialog.h"
 
 namespace {
 
@@ -77,21 +78,6 @@ LRESULT CALLBACK timing_host_proc(HWND window, UINT message, WPARAM wParam, LPAR
 
 // --- The module's dialog, watched from a second thread.
 
-struct FindRequest {
-    HWND owner;
-    HWND found;
-};
-
-BOOL CALLBACK match_owned_dialog(HWND window, LPARAM parameter) {
-    FindRequest* request = reinterpret_cast<FindRequest*>(parameter);
-    char class_name[32] = {};
-    GetClassNameA(window, class_name, sizeof(class_name));
-    if (lstrcmpA(class_name, "#32770") != 0 || GetWindow(window, GW_OWNER) != request->owner)
-        return TRUE;
-    request->found = window;
-    return FALSE;
-}
-
 struct Watch {
     DWORD ui_thread;
     HWND host_window;
@@ -117,9 +103,11 @@ unsigned __stdcall watch_dialog(void* parameter) {
     while (list == nullptr) {
         if (GetTickCount() - start > RUN_BUDGET_MS) return 0;
         if (WaitForSingleObject(watch->command_returned, 0) == WAIT_OBJECT_0) return 0;
-        FindRequest request = {watch->host_window, nullptr};
-        EnumThreadWindows(watch->ui_thread, match_owned_dialog, reinterpret_cast<LPARAM>(&request));
-        dialog = request.found;
+        DialogSearch search;
+        search.thread_id = watch->ui_thread;
+        search.owner = watch->host_window;
+        search.hidden_too = true;
+        dialog = find_dialog(search);
         if (dialog) list = GetDlgItem(dialog, IDC_SET_LIST);
         if (list == nullptr) SwitchToThread();
     }
@@ -265,7 +253,11 @@ BareRun run_bare(HMODULE module, HostSetList* set_list, const RECT& list_rect, B
                                 list_rect.bottom - list_rect.top, parent,
                                 reinterpret_cast<HMENU>(IDC_SET_LIST), GetModuleHandleA(nullptr),
                                 nullptr);
-    // The module's code reads its "%d Legs" from the module's string table.
+    // This program links the module's code as well as loading the DLL, so it
+    // has a second, static copy of the module's state that nothing attached.
+    // fill_set_list below is that static copy's code: it reads its "%d Legs"
+    // through the static module_instance, which is pointed at the loaded DLL
+    // for the run, the only module here that holds the string table.
     HINSTANCE saved = module_instance;
     module_instance = module;
     BareRun result;
@@ -300,6 +292,7 @@ double per_call_us(int calls, LONGLONG start) {
 }
 
 void print_pieces(HMODULE module, const RECT& list_rect) {
+    // The static copy's fetch_string, reading the loaded DLL's strings (see run_bare).
     HINSTANCE saved = module_instance;
     module_instance = module;
     const int calls = 20000;

@@ -19,8 +19,9 @@
 #include "tests/support/fixture_host.h"
 #include "benchmarks/bench_clock.h"
 #include "tests/support/loaded_module.h"
-#include "tests/support/row_canvas.h"
 #include "tests/support/temp_folder.h"
+#include "win32_probe/bmp_file.h"
+#include "win32_probe/row_canvas.h"
 
 namespace {
 
@@ -46,65 +47,19 @@ double time_per_call(int calls, const std::function<void()>& work) {
     return median(batches);
 }
 
-// --- A 32-bit top-down DIB section in a memory DC, as tall as the visible list.
-
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    unsigned* pixels = nullptr;
-};
-
-bool make_canvas(Canvas* canvas) {
-    BITMAPINFO info;
-    memset(&info, 0, sizeof(info));
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = ROW_WIDTH;
-    info.bmiHeader.biHeight = -ROW_HEIGHT * VISIBLE_ROWS;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    canvas->dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    canvas->bitmap = CreateDIBSection(canvas->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (canvas->dc == nullptr || canvas->bitmap == nullptr) return false;
-    canvas->pixels = static_cast<unsigned*>(bits);
-    canvas->previous = SelectObject(canvas->dc, canvas->bitmap);
-    return true;
-}
-
-void free_canvas(Canvas* canvas) {
-    SelectObject(canvas->dc, canvas->previous);
-    DeleteObject(canvas->bitmap);
-    DeleteDC(canvas->dc);
-}
-
 // Distinct colours in a row band: a check that the paint really drew something.
-size_t colours_in_row(const Canvas& canvas, int row) {
-    std::vector<unsigned> seen(canvas.pixels + row * ROW_HEIGHT * ROW_WIDTH,
+size_t colours_in_row(const RowCanvas& canvas, int row) {
+    std::vector<DWORD> seen(canvas.pixels + row * ROW_HEIGHT * ROW_WIDTH,
                                canvas.pixels + (row + 1) * ROW_HEIGHT * ROW_WIDTH);
     std::sort(seen.begin(), seen.end());
     return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
 }
 
-bool save_bitmap(const Canvas& canvas, const std::string& path) {
-    BITMAPFILEHEADER file;
-    BITMAPINFOHEADER header;
-    memset(&file, 0, sizeof(file));
-    memset(&header, 0, sizeof(header));
-    DWORD size = ROW_WIDTH * ROW_HEIGHT * VISIBLE_ROWS * 4;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + size;
-    header.biSize = sizeof(header);
-    header.biWidth = ROW_WIDTH;
-    header.biHeight = -ROW_HEIGHT * VISIBLE_ROWS;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-    bytes.append(reinterpret_cast<const char*>(&header), sizeof(header));
-    bytes.append(reinterpret_cast<const char*>(canvas.pixels), size);
-    return write_file_bytes(path, bytes);
+// The canvas as a BMP file, top line first, to look at what was painted.
+bool save_bitmap(const RowCanvas& canvas, const std::string& path) {
+    GdiFlush();
+    return write_bmp_file(path, canvas.width, -canvas.height, 32, canvas.pixels,
+                          static_cast<size_t>(canvas.width) * canvas.height * 4);
 }
 
 // --- The host's records and the rows of the visible list.
@@ -177,10 +132,15 @@ int main(int argc, char** argv) {
         printf("could not load %s\n", built_module_path().c_str());
         return 1;
     }
-    // The painting reads its formats from the module's string table.
+    // This program links the module's code as well as loading the DLL, so it
+    // has a second, static copy of the module's state that nothing attached.
+    // draw_sheet_row is timed as that static copy's code; it reads its
+    // formats through the static module_instance, pointed here at the loaded
+    // DLL, the only module in the process that holds the string table.
     module_instance = module.handle;
-    Canvas canvas;
-    if (!make_canvas(&canvas)) {
+    // A canvas as tall as the visible list.
+    RowCanvas canvas;
+    if (!create_row_canvas(ROW_WIDTH, ROW_HEIGHT * VISIBLE_ROWS, &canvas)) {
         printf("could not make the %dx%d DIB section\n", ROW_WIDTH, ROW_HEIGHT * VISIBLE_ROWS);
         return 1;
     }
@@ -336,7 +296,7 @@ int main(int argc, char** argv) {
     SelectObject(canvas.dc, previous);
     DeleteObject(kept);
 
-    free_canvas(&canvas);
+    destroy_row_canvas(&canvas);
     module_instance = nullptr;
     unload_module(&module);
     remove_folder_tree(folder);

@@ -3,17 +3,13 @@
 
 #include <string.h>
 
+#include "sample_host/text_pieces.h"
+
 namespace {
 
 constexpr uint8_t HOST_BYTE_MARK = 0xA5;  // shows whether the module wrote our bytes
 const char MODULE_FILE_NAME[] = "tq7_sheet.tq7";
 const char INITIALIZE_EXPORT[] = "tq7_sheet_initialize";
-
-std::string bounded_text(const char* text, size_t capacity) {
-    size_t length = 0;
-    while (length < capacity && text[length] != '\0') ++length;
-    return std::string(text, length);
-}
 
 bool all_marked(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {

@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string>
 
+#include "win32_probe/plugin_exports.h"
+
 // What get_plugin_info fills for index 0; the first four bytes are the host's.
 struct PluginInfoRecord {
     uint8_t host_bytes_0[4];
@@ -13,10 +15,6 @@ struct PluginInfoRecord {
     char third_text[256];
     uint8_t guard[256];  // never written by a well-behaved module
 };
-
-using GetPluginInfoFunction = int(__stdcall*)(int reserved, int index, void* info);
-using PluginCommandFunction = int(__stdcall*)(HWND host_window, int a, int b, int c);
-using PluginInitializeFunction = int(__stdcall*)(int a, int b);
 
 struct LoadedPlugin {
     HMODULE module = nullptr;

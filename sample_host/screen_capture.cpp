@@ -1,35 +1,9 @@
 // Screen capture of one window into an uncompressed 24-bit bottom-up BMP.
 #include "sample_host/screen_capture.h"
 
-#include <stdio.h>
-
 #include <vector>
 
-namespace {
-
-bool write_bmp(const std::string& path, int width, int height, const std::vector<unsigned char>& pixels) {
-    BITMAPFILEHEADER file_header = {};
-    BITMAPINFOHEADER info_header = {};
-    info_header.biSize = sizeof(info_header);
-    info_header.biWidth = width;
-    info_header.biHeight = height;  // positive: rows bottom-up, as GetDIBits gave them
-    info_header.biPlanes = 1;
-    info_header.biBitCount = 24;
-    info_header.biCompression = BI_RGB;
-    info_header.biSizeImage = static_cast<DWORD>(pixels.size());
-    file_header.bfType = 0x4D42;  // "BM"
-    file_header.bfOffBits = sizeof(file_header) + sizeof(info_header);
-    file_header.bfSize = file_header.bfOffBits + info_header.biSizeImage;
-
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = fwrite(&file_header, sizeof(file_header), 1, file) == 1;
-    ok = ok && fwrite(&info_header, sizeof(info_header), 1, file) == 1;
-    ok = ok && fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
-    return fclose(file) == 0 && ok;
-}
-
-}  // namespace
+#include "win32_probe/bmp_file.h"
 
 bool save_window_bmp(HWND window, const std::string& path) {
     RECT rect;
@@ -60,5 +34,6 @@ bool save_window_bmp(HWND window, const std::string& path) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return read && write_bmp(path, width, height, pixels);
+    // Rows bottom-up, as GetDIBits gave them.
+    return read && write_bmp_file(path, width, height, 24, pixels.data(), pixels.size());
 }

@@ -7,6 +7,7 @@
 #include "sample_host/dialog_probe.h"
 #include "sample_host/screen_capture.h"
 #include "sample_host/script_report.h"
+#include "win32_probe/owned_dialog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Composes the scripted run's report text; pure, so it can be checked anywhere.
 #include "sample_host/script_report.h"
 
-#include <stdio.h>
+#include "sample_host/text_pieces.h"
 
 namespace {
 
@@ -13,12 +13,6 @@ void add_line(std::string& out, const char* key, const std::string& value) {
 }
 
 std::string yes_no(bool value) { return value ? "yes" : "no"; }
-
-std::string number_text(long value) {
-    char buffer[24];
-    snprintf(buffer, sizeof(buffer), "%ld", value);
-    return buffer;
-}
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // Composes a set's score sheet as CSV text; pure, so it can be checked anywhere.
 #include "sample_host/sheet_csv.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "sample_host/text_pieces.h"
 
 namespace {
 
@@ -10,15 +11,7 @@ const char LINE_END[] = "\r\n";  // the workbook side reads Windows lines
 
 std::string player_name(const HostPlayerBlock& player) {
     // The name is NUL-terminated within its 76 bytes; never read past them.
-    size_t length = 0;
-    while (length < sizeof(player.name) && player.name[length] != '\0') ++length;
-    return std::string(player.name, length);
-}
-
-std::string number_text(long value) {
-    char buffer[24];
-    snprintf(buffer, sizeof(buffer), "%ld", value);
-    return buffer;
+    return bounded_text(player.name, sizeof(player.name));
 }
 
 void add_row(std::string& out, const std::string* fields, int count) {

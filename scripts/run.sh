@@ -7,17 +7,13 @@
 # headless LibreOffice (the sheet, and its printed page). It says where it put what it produced.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${TQ7_BUILD_DIR:-$here/build}
 headless=""
 [ "${1:-}" = "--headless" ] && headless=1
 [ -z "${DISPLAY:-}" ] && headless=1
 output_row=${TQ7_OUTPUT_ROW:-4}
 
-bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
-(cd "$build" && cpack >/dev/null)
+. "$here/scripts/build_all.sh"
+build_all
 
 # The host's folder, laid out as a user installs the plug-in into it.
 demo=$build/demo

@@ -5,14 +5,8 @@
 # prefix under Xvfb.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${TQ7_BUILD_DIR:-$here/build}
-
-bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
-# The release zip, which one of the tests unpacks.
-(cd "$build" && cpack >/dev/null)
+. "$here/scripts/build_all.sh"
+build_all
 
 # The platform-free decisions, natively, with the undefined-behaviour checks.
 cmake -S "$here/tests/native" -B "$build/native" >/dev/null

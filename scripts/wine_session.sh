@@ -1,46 +1,15 @@
 # Sourced: a private Wine prefix and X display for one run, and their cleanup.
-# wine_session_start PREFIX LANGUAGE starts an X server (unless one is given in
-# DISPLAY and TQ7_OWN_DISPLAY is not set) and the prefix's wineserver with all
-# three streams away from the caller's pipes, which they would otherwise hold.
+# wine_session_display starts an Xvfb display and exports DISPLAY (unless one
+# is given in DISPLAY and TQ7_OWN_DISPLAY is not set).
+# wine_session_prefix PREFIX LANGUAGE makes the prefix once, exports WINEPREFIX,
+# the language and TQ7_I386_RUNS (how 32-bit programs run, for the benchmarks),
+# and starts its wineserver with all three streams away from the caller's
+# pipes, which they would otherwise hold.
+# wine_session_stop stops every prefix's wineserver and the display it started.
+. "$(dirname "${BASH_SOURCE[0]}")/i386_programs.sh"
 
 tq7_xvfb_pid=""
 tq7_prefixes=()
-
-# The binfmt_misc entry under which setup.sh registers its i386 emulator on
-# machines that cannot execute 32-bit programs.
-binfmt_entry=tq7_sheet_i386
-
-# The emulator that the kernel runs i386 programs through (the project's or
-# any other enabled registration), or nothing when they run natively.
-i386_interpreter() {
-    local entry magic
-    for entry in /proc/sys/fs/binfmt_misc/*; do
-        case ${entry##*/} in register | status) continue ;; esac
-        [ "$(head -1 "$entry" 2>/dev/null)" = enabled ] || continue
-        magic=$(sed -n 's/^magic //p' "$entry")
-        # ELF, 32-bit, little-endian, machine 3 (i386) at byte 18.
-        [ "${magic:0:12}" = 7f454c460101 ] && [ "${magic:36:4}" = 0300 ] || continue
-        sed -n 's/^interpreter //p' "$entry"
-        return
-    done
-}
-
-# The version that a qemu-i386 binary reports (10.0.13), or nothing.
-qemu_version() {
-    "$1" --version 2>/dev/null | sed -n '1s/^qemu-i386 version \([^ ]*\).*/\1/p'
-}
-
-# One phrase for reports and benchmarks: "natively" or "through qemu-i386 10.0.2".
-i386_run_mode() {
-    local interpreter version
-    interpreter=$(i386_interpreter)
-    if [ -z "$interpreter" ]; then
-        echo natively
-        return
-    fi
-    version=$(qemu_version "$interpreter")
-    echo "through ${interpreter##*/}${version:+ $version}"
-}
 
 wine_session_display() {
     if [ -n "${DISPLAY:-}" ] && [ -z "${TQ7_OWN_DISPLAY:-}" ]; then return; fi

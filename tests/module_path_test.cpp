@@ -17,6 +17,7 @@
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_language.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ const char MODULE_FILE[] = "tq7_sheet.tq7";
 const size_t LONGEST_FOLDER = 245;
 // 0x95 0x5C is one character under code page 932 whose second byte is a backslash.
 const char DOUBLE_BYTE[] = "\x95\x5C";
-
-bool running_in_japanese() {
-    return GetACP() == 932;
-}
 
 // The folders from base down to a folder whose name is exactly length bytes,
 // in components short enough for any file system; empty when base is too long.
@@ -97,59 +94,80 @@ void output_first_set(const LoadedModule& module, FixtureHost* host) {
     host->set_list = nullptr;
 }
 
-// The module loaded from a real folder of each length: its own file name
-// gives the paths, and its output writes the CSV there or nowhere.
+// A real folder of folder_length bytes below base, its last character a
+// double-byte one when ends_double_byte, and whether its paths fit.
+struct FolderCase {
+    size_t folder_length;
+    bool ends_double_byte;
+    bool fits;
+};
+
+// The module loaded from the folder: its own file name gives the paths, and
+// its output writes the CSV there or nowhere.
+void output_from_folder(const std::string& base, const FolderCase& c) {
+    const std::string text = "set,1\r\nleg,1\r\n";
+    std::vector<std::string> chain = folder_chain(base, c.folder_length);
+    if (c.ends_double_byte && !chain.empty())
+        chain.back().replace(c.folder_length - 2, 2, DOUBLE_BYTE);
+    ASSERT_TRUE(create_chain(chain)) << "could not make a folder of " << c.folder_length;
+    const std::string& folder = chain.back();
+    LoadedModule module;
+    ASSERT_TRUE(load_module_copy(folder, &module))
+        << "could not load the module from a folder of " << c.folder_length
+        << ", error " << GetLastError();
+    patch_import(module.handle, "shell32.dll", "ShellExecuteA",
+                 reinterpret_cast<void*>(shell_opens_nothing));
+
+    // The test program links the module's code as well and so has a second,
+    // static copy of its state. plugin_attach here is that copy's, given the
+    // loaded module's handle: it derives the paths from the same file name
+    // as the loaded module's own attach did, into the static csv_path and
+    // workbook_path that the test can read; the output below goes through
+    // the loaded module and its own copy.
+    plugin_attach(module.handle);
+    std::string expected_csv = c.fits ? folder + "\\tq7_sheet.csv" : "";
+    std::string expected_workbook = c.fits ? folder + "\\tq7_sheet.xls" : "";
+    EXPECT_EQ(expected_csv, csv_path) << "folder of " << c.folder_length;
+    EXPECT_EQ(expected_workbook, workbook_path) << "folder of " << c.folder_length;
+
+    FixtureHost host;
+    host.csv_text = text;
+    output_first_set(module, &host);
+    EXPECT_EQ(1u, host.texts_given.size()) << "folder of " << c.folder_length;
+    EXPECT_EQ(host.texts_given, host.texts_released) << "folder of " << c.folder_length;
+    std::string written;
+    bool exists = read_wide_file(folder + "\\tq7_sheet.csv", &written);
+    EXPECT_EQ(c.fits, exists) << "folder of " << c.folder_length;
+    if (c.fits) {
+        EXPECT_EQ(text, written) << "folder of " << c.folder_length;
+    }
+
+    unload_module(&module);
+    remove_chain(chain);
+}
+
+void output_from_folders(const FolderCase* cases, size_t count) {
+    std::string base = make_temp_folder("tq7_len");
+    ASSERT_FALSE(base.empty());
+    for (size_t i = 0; i < count; ++i) output_from_folder(base, cases[i]);
+    remove_folder_tree(base);
+}
+
 TEST(ModulePaths, FoldersUpTo245BytesWriteTheirSheet) {
-    struct Case {
-        size_t folder_length;
-        bool ends_double_byte;  // only under code page 932
-        bool fits;
-    } cases[] = {
+    const FolderCase cases[] = {
         {244, false, true},  // the name, 258 bytes, comes whole from the first call
         {245, false, true},  // 259 bytes: the first call cuts it, the second is whole
-        {245, true, true},
         {246, false, false},
         {1100, false, false},  // whole only on the third call
     };
-    std::string base = make_temp_folder("tq7_len");
-    ASSERT_FALSE(base.empty());
-    const std::string text = "set,1\r\nleg,1\r\n";
-    for (const Case& c : cases) {
-        if (c.ends_double_byte && !running_in_japanese()) continue;
-        std::vector<std::string> chain = folder_chain(base, c.folder_length);
-        if (c.ends_double_byte && !chain.empty())
-            chain.back().replace(c.folder_length - 2, 2, DOUBLE_BYTE);
-        ASSERT_TRUE(create_chain(chain)) << "could not make a folder of " << c.folder_length;
-        const std::string& folder = chain.back();
-        LoadedModule module;
-        ASSERT_TRUE(load_module_copy(folder, &module))
-            << "could not load the module from a folder of " << c.folder_length
-            << ", error " << GetLastError();
-        patch_import(module.handle, "shell32.dll", "ShellExecuteA",
-                     reinterpret_cast<void*>(shell_opens_nothing));
+    output_from_folders(cases, sizeof(cases) / sizeof(cases[0]));
+}
 
-        plugin_attach(module.handle);
-        std::string expected_csv = c.fits ? folder + "\\tq7_sheet.csv" : "";
-        std::string expected_workbook = c.fits ? folder + "\\tq7_sheet.xls" : "";
-        EXPECT_EQ(expected_csv, csv_path) << "folder of " << c.folder_length;
-        EXPECT_EQ(expected_workbook, workbook_path) << "folder of " << c.folder_length;
-
-        FixtureHost host;
-        host.csv_text = text;
-        output_first_set(module, &host);
-        EXPECT_EQ(1u, host.texts_given.size()) << "folder of " << c.folder_length;
-        EXPECT_EQ(host.texts_given, host.texts_released) << "folder of " << c.folder_length;
-        std::string written;
-        bool exists = read_wide_file(folder + "\\tq7_sheet.csv", &written);
-        EXPECT_EQ(c.fits, exists) << "folder of " << c.folder_length;
-        if (c.fits) {
-            EXPECT_EQ(text, written) << "folder of " << c.folder_length;
-        }
-
-        unload_module(&module);
-        remove_chain(chain);
-    }
-    remove_folder_tree(base);
+// A trail byte 0x5C at the folder's end is no separator.
+TEST(ModulePaths, AFolderOf245BytesEndingInADoubleByteCharacterWritesItsSheet) {
+    SKIP_UNLESS_JAPANESE();
+    const FolderCase cases[] = {{245, true, true}};
+    output_from_folders(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
 // --- File names as the platform gives them, through the module's own call.
@@ -203,37 +221,24 @@ std::string double_byte_file(size_t length) {
     return file + ".tq7";
 }
 
-TEST(ModulePaths, FromNamesCutShortOrWhole) {
-    struct Case {
-        const char* what;
-        std::string folder;
-        std::string file;
-        bool double_byte;  // only under code page 932
-    } cases[] = {
-        {"folder of 1, short name", folder_of(1, false), MODULE_FILE, false},
-        {"folder of 1, renamed module of 300 bytes", folder_of(1, false), double_byte_file(300), true},
-        {"folder of 2, renamed module cut inside a character", folder_of(2, false), double_byte_file(300), true},
-        {"folder of 244, name of 258 bytes", folder_of(244, false), MODULE_FILE, false},
-        {"folder of 244, renamed module", folder_of(244, false), double_byte_file(40), true},
-        {"folder of 245, name of 259 bytes", folder_of(245, false), MODULE_FILE, false},
-        {"folder of 245 ending in a double-byte character", folder_of(245, true), MODULE_FILE, true},
-        {"folder of 245, renamed module", folder_of(245, false), double_byte_file(40), true},
-        {"folder of 245, name of 1,100 bytes", folder_of(245, false), std::string(853, 'm') + ".tq7", false},
-        {"folder of 246", folder_of(246, false), MODULE_FILE, false},
-        {"folder of 246 ending in a double-byte character", folder_of(246, true), MODULE_FILE, true},
-        {"folder of 258", folder_of(258, false), MODULE_FILE, false},
-        {"folder of 257 ending in a double-byte character cut after its lead byte",
-         folder_of(259, true), MODULE_FILE, true},
-        {"name longer than the platform gives", folder_of(10, false), std::string(70000, 'm'), false},
-        {"the call fails", "", "", false},
-    };
+// A name as the platform gives it: folder, backslash, file; an empty file
+// makes the call fail.
+struct NameCase {
+    const char* what;
+    std::string folder;
+    std::string file;
+};
+
+// The module's attach, through the test program's static copy of the state
+// (see output_from_folder), with the platform's answer faked for each case.
+void derive_from_names(const NameCase* cases, size_t count) {
     HMODULE program = GetModuleHandleA(nullptr);
     void* real = patch_import(program, "kernel32.dll", "GetModuleFileNameA",
                               reinterpret_cast<void*>(fake_module_file_name));
     ASSERT_NE(nullptr, real) << "the test program should import GetModuleFileNameA";
     for (CutStyle style : {CUT_ENDED, CUT_UNENDED}) {
-        for (const Case& c : cases) {
-            if (c.double_byte && !running_in_japanese()) continue;
+        for (size_t i = 0; i < count; ++i) {
+            const NameCase& c = cases[i];
             std::string what = std::string(c.what) + (style == CUT_ENDED ? ", cut ended" : ", cut unended");
             fake = FakeName();
             fake.style = style;
@@ -253,14 +258,43 @@ TEST(ModulePaths, FromNamesCutShortOrWhole) {
             // more, and once the name came whole nothing more is asked.
             ASSERT_FALSE(fake.sizes_asked.empty()) << what;
             EXPECT_EQ(259u, fake.sizes_asked[0]) << what;
-            for (size_t i = 1; i < fake.sizes_asked.size(); ++i)
-                EXPECT_GT(fake.sizes_asked[i], fake.sizes_asked[i - 1]) << what;
+            for (size_t n = 1; n < fake.sizes_asked.size(); ++n)
+                EXPECT_GT(fake.sizes_asked[n], fake.sizes_asked[n - 1]) << what;
             bool whole_at_last = fake.name.size() < fake.sizes_asked.back();
             EXPECT_TRUE(whole_at_last || fake.sizes_asked.back() >= 65535u) << what;
             EXPECT_LE(fake.sizes_asked.size(), 8u) << what;
         }
     }
     patch_import(program, "kernel32.dll", "GetModuleFileNameA", real);
+}
+
+TEST(ModulePaths, FromNamesCutShortOrWhole) {
+    const NameCase cases[] = {
+        {"folder of 1, short name", folder_of(1, false), MODULE_FILE},
+        {"folder of 244, name of 258 bytes", folder_of(244, false), MODULE_FILE},
+        {"folder of 245, name of 259 bytes", folder_of(245, false), MODULE_FILE},
+        {"folder of 245, name of 1,100 bytes", folder_of(245, false), std::string(853, 'm') + ".tq7"},
+        {"folder of 246", folder_of(246, false), MODULE_FILE},
+        {"folder of 258", folder_of(258, false), MODULE_FILE},
+        {"name longer than the platform gives", folder_of(10, false), std::string(70000, 'm')},
+        {"the call fails", "", ""},
+    };
+    derive_from_names(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(ModulePaths, FromNamesWithDoubleByteCharactersCutShortOrWhole) {
+    SKIP_UNLESS_JAPANESE();
+    const NameCase cases[] = {
+        {"folder of 1, renamed module of 300 bytes", folder_of(1, false), double_byte_file(300)},
+        {"folder of 2, renamed module cut inside a character", folder_of(2, false), double_byte_file(300)},
+        {"folder of 244, renamed module", folder_of(244, false), double_byte_file(40)},
+        {"folder of 245 ending in a double-byte character", folder_of(245, true), MODULE_FILE},
+        {"folder of 245, renamed module", folder_of(245, false), double_byte_file(40)},
+        {"folder of 246 ending in a double-byte character", folder_of(246, true), MODULE_FILE},
+        {"folder of 257 ending in a double-byte character cut after its lead byte",
+         folder_of(259, true), MODULE_FILE},
+    };
+    derive_from_names(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
 }  // namespace

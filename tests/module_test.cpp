@@ -17,16 +17,9 @@
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_language.h"
 
 namespace {
-
-// "&Output of ScoreSheet..." in Japanese, as code page 932 bytes.
-const char JAPANESE_CAPTION_932[] =
-    "\x83\x58\x83\x52\x83\x41\x83\x56\x81\x5b\x83\x67\x8f\x6f\x97\xcd(&O)...";
-
-bool running_in_japanese() {
-    return GetACP() == 932;
-}
 
 class ModuleTest : public ::testing::Test {
 protected:
@@ -124,7 +117,7 @@ TEST_F(ModuleTest, PluginInfoFillsOnlyForIndexZero) {
         int index;
         int result;
     } cases[] = {{0, 1}, {1, 0}, {-1, 0}, {INT_MAX, 0}, {INT_MIN, 0}};
-    const char* caption = running_in_japanese() ? JAPANESE_CAPTION_932 : "&Output of ScoreSheet...";
+    const char* caption = expected_texts().command_caption;
     for (const Case& c : cases) {
         unsigned char record[1024];
         memset(record, 0xCC, sizeof(record));
@@ -404,7 +397,7 @@ TEST_F(ModuleTest, StringLoaderKeepsItsRoomAndForgetsTheTextBefore) {
         const char* caption;  // null: the first 254 bytes of the long text
     } cases[] = {
         {"the caption in the user's language", 0,
-         running_in_japanese() ? JAPANESE_CAPTION_932 : "&Output of ScoreSheet..."},
+         expected_texts().command_caption},
         {"a present text", 2, "present"},
         {"a missing text after a present one", 3, ""},
         {"a text longer than the loader keeps", 1, nullptr},
@@ -452,56 +445,65 @@ HINSTANCE WINAPI recording_shell_execute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCS
     return reinterpret_cast<HINSTANCE>(42);
 }
 
-TEST(ModulePaths, DerivedFromWhereTheModuleLies) {
-    // 0x95 0x5C is one character under code page 932, whose second byte is a
-    // backslash; only the platform's lead-byte test tells it from a separator.
-    struct Case {
-        const char* what;
-        const char* folder_tag;
-        const char* file_name;
-        bool only_in_japanese;
-    } cases[] = {
-        {"a plain folder", "tq7_plain", "tq7_sheet.tq7", false},
-        {"a folder holding the pair", "tq7_\x95\x5C", "tq7_sheet.tq7", true},
-        {"a module name whose last 0x5C is a trail byte", "tq7_name", "tq7_\x95\x5C.tq7", true},
-    };
-    for (const Case& c : cases) {
-        if (c.only_in_japanese && !running_in_japanese()) continue;
-        std::string folder = make_temp_folder(c.folder_tag);
-        ASSERT_FALSE(folder.empty()) << c.what;
-        LoadedModule module;
-        ASSERT_TRUE(load_module_copy(folder, &module, c.file_name)) << c.what;
-        real_create_file = reinterpret_cast<decltype(&CreateFileA)>(patch_import(
-            module.handle, "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(recording_create_file)));
-        ASSERT_NE(nullptr, real_create_file) << c.what;
-        ASSERT_NE(nullptr, patch_import(module.handle, "shell32.dll", "ShellExecuteA",
-                                        reinterpret_cast<void*>(recording_shell_execute)))
-            << c.what;
-        char name[MAX_PATH] = {};
-        GetModuleFileNameA(module.handle, name, sizeof(name));
-        std::string actual_folder = name;
-        actual_folder.resize(actual_folder.size() - strlen(c.file_name) - 1);
+// A copy of the module in a folder of its own, under a file name.
+struct PathCase {
+    const char* what;
+    const char* folder_tag;
+    const char* file_name;
+};
 
-        HostLegRecord leg = make_leg(0, 3);
-        HostSetRecord set = make_set(1, 1, &leg);
-        HostSetList list = {nullptr, 0, &set};
-        FixtureHost host;
-        host.set_list = &list;
-        host.csv_text = "sheet\r\n";
-        create_fixture_host(&host, 100, 100, 600, 400);
-        paths_seen = PathsSeen();
-        CommandRun run = run_command(module, host.window, [](HWND dialog) {
-            SendDlgItemMessageA(dialog, IDC_SET_LIST, LB_SETCURSEL, 0, 0);
-            send_bounded(dialog, WM_COMMAND, IDC_OUTPUT, 0, 10000);
-            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        });
-        EXPECT_TRUE(run.ended_in_time) << c.what;
-        EXPECT_EQ(actual_folder + "\\tq7_sheet.csv", paths_seen.created) << c.what;
-        EXPECT_EQ(actual_folder + "\\tq7_sheet.xls", paths_seen.launched) << c.what;
-        destroy_fixture_host(&host);
-        unload_module(&module);
-        remove_folder_tree(folder);
-    }
+// The module, loaded from where the case puts it, creates the CSV and opens
+// the workbook beside itself.
+void output_beside_the_module(const PathCase& c) {
+    std::string folder = make_temp_folder(c.folder_tag);
+    ASSERT_FALSE(folder.empty()) << c.what;
+    LoadedModule module;
+    ASSERT_TRUE(load_module_copy(folder, &module, c.file_name)) << c.what;
+    real_create_file = reinterpret_cast<decltype(&CreateFileA)>(patch_import(
+        module.handle, "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(recording_create_file)));
+    ASSERT_NE(nullptr, real_create_file) << c.what;
+    ASSERT_NE(nullptr, patch_import(module.handle, "shell32.dll", "ShellExecuteA",
+                                    reinterpret_cast<void*>(recording_shell_execute)))
+        << c.what;
+    char name[MAX_PATH] = {};
+    GetModuleFileNameA(module.handle, name, sizeof(name));
+    std::string actual_folder = name;
+    actual_folder.resize(actual_folder.size() - strlen(c.file_name) - 1);
+
+    HostLegRecord leg = make_leg(0, 3);
+    HostSetRecord set = make_set(1, 1, &leg);
+    HostSetList list = {nullptr, 0, &set};
+    FixtureHost host;
+    host.set_list = &list;
+    host.csv_text = "sheet\r\n";
+    create_fixture_host(&host, 100, 100, 600, 400);
+    paths_seen = PathsSeen();
+    CommandRun run = run_command(module, host.window, [](HWND dialog) {
+        SendDlgItemMessageA(dialog, IDC_SET_LIST, LB_SETCURSEL, 0, 0);
+        send_bounded(dialog, WM_COMMAND, IDC_OUTPUT, 0, 10000);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(run.ended_in_time) << c.what;
+    EXPECT_EQ(actual_folder + "\\tq7_sheet.csv", paths_seen.created) << c.what;
+    EXPECT_EQ(actual_folder + "\\tq7_sheet.xls", paths_seen.launched) << c.what;
+    destroy_fixture_host(&host);
+    unload_module(&module);
+    remove_folder_tree(folder);
+}
+
+TEST(ModulePaths, DerivedFromWhereTheModuleLies) {
+    output_beside_the_module({"a plain folder", "tq7_plain", "tq7_sheet.tq7"});
+}
+
+// 0x95 0x5C is one character under code page 932, whose second byte is a
+// backslash; only the platform's lead-byte test tells it from a separator.
+TEST(ModulePaths, DerivedFromWhereTheModuleLiesPastDoubleByteCharacters) {
+    SKIP_UNLESS_JAPANESE();
+    const PathCase cases[] = {
+        {"a folder holding the pair", "tq7_\x95\x5C", "tq7_sheet.tq7"},
+        {"a module name whose last 0x5C is a trail byte", "tq7_name", "tq7_\x95\x5C.tq7"},
+    };
+    for (const PathCase& c : cases) output_beside_the_module(c);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_language.h"
+#include "win32_probe/owned_dialog.h"
+#include "win32_probe/xls_association.h"
 
 namespace {
 
@@ -28,20 +31,9 @@ const DWORD WAIT_MS = 10000;
 const DWORD NO_LAUNCH_GRACE_MS = 1000;
 const char RECORDER_LOG_VARIABLE[] = "TQ7_RECORDER_LOG";
 const char RECORDER_GATE_VARIABLE[] = "TQ7_RECORDER_GATE";
-const char XLS_KEY[] = "Software\\Classes\\.xls";
 const char PROG_ID[] = "tq7test.workbook";
 // A class that .xls can name while nothing is registered under it.
 const char UNREGISTERED_PROG_ID[] = "tq7test.unregistered";
-
-// IDS_EXCEL_FAILED in each language, as the module's code page gives it.
-const char HEAD_1252[] = "Failed in the execution of Excel.\n\n";
-const char HEAD_932[] =
-    "\x83\x47\x83\x4e\x83\x5a\x83\x8b\x82\xcc\x8b\x4e\x93\xae\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82"
-    "\xdc\x82\xb5\x82\xbd\x81\x42\n\n";
-
-const char* launch_error_head() {
-    return GetACP() == 932 ? HEAD_932 : HEAD_1252;
-}
 
 // The rows that the fixture's sets give: set 1 with two legs, set 2 with three,
 // then the open current set 3 with one.
@@ -82,75 +74,15 @@ bool file_exists(const std::string& path) {
 
 // --- The .xls association in the test's own prefix.
 
-bool read_default_value(const char* key_name, std::string* value) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    char data[1024] = {};
-    DWORD size = sizeof(data) - 1;
-    DWORD type = 0;
-    LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ) return false;
-    *value = data;
-    return true;
-}
-
-bool write_default_value(const std::string& key_name, const std::string& value) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    LONG status = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
-
-void delete_prog_id() {
-    const std::string base = std::string("Software\\Classes\\") + PROG_ID;
-    for (const char* below : {"\\shell\\open\\command", "\\shell\\open", "\\shell", ""})
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (base + below).c_str());
-}
-
-// What .xls was before the test, so that it can be put back.
-struct XlsAssociation {
-    bool key_existed = false;
-    bool had_default = false;
-    std::string previous_default;
-};
-
-void save_xls(XlsAssociation* saved) {
-    HKEY key;
-    saved->key_existed = RegOpenKeyExA(HKEY_LOCAL_MACHINE, XLS_KEY, 0, KEY_READ, &key) == ERROR_SUCCESS;
-    if (saved->key_existed) RegCloseKey(key);
-    saved->had_default = read_default_value(XLS_KEY, &saved->previous_default);
-}
-
 // Points .xls at the test's class, whose open command runs the recorder.
 bool associate_xls_with_recorder() {
     std::string command = "\"" + program_folder() + "\\launch_recorder.exe\" \"%1\"";
-    return write_default_value(std::string("Software\\Classes\\") + PROG_ID + "\\shell\\open\\command",
-                               command) &&
-           write_default_value(XLS_KEY, PROG_ID);
+    return register_open_verb(PROG_ID, command) && point_xls_at(PROG_ID);
 }
 
 // Leaves .xls naming a class that has no command at all.
 bool dissociate_xls() {
-    return write_default_value(XLS_KEY, UNREGISTERED_PROG_ID);
-}
-
-void restore_xls(const XlsAssociation& saved) {
-    delete_prog_id();
-    if (saved.had_default) {
-        write_default_value(XLS_KEY, saved.previous_default);
-        return;
-    }
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, XLS_KEY, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        RegDeleteValueA(key, nullptr);
-        RegCloseKey(key);
-    }
-    if (!saved.key_existed) RegDeleteKeyA(HKEY_LOCAL_MACHINE, XLS_KEY);
+    return point_xls_at(UNREGISTERED_PROG_ID);
 }
 
 // --- The recorder's log: one command line per launch.
@@ -227,26 +159,19 @@ DWORD ui_thread_of(HWND dialog) {
     return GetWindowThreadProcessId(dialog, nullptr);
 }
 
-BOOL CALLBACK find_other_dialog(HWND window, LPARAM parameter) {
-    HWND* found = reinterpret_cast<HWND*>(parameter);
-    char class_name[32] = {};
-    GetClassNameA(window, class_name, sizeof(class_name));
-    if (window == found[0] || lstrcmpA(class_name, "#32770") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    found[1] = window;
-    return FALSE;
-}
-
 // Dismisses every box on the dialog's thread, whoever owns it, so that no test
 // is left in a modal loop; how many there were.
 int dismiss_boxes(HWND dialog) {
     int count = 0;
     for (; count <= 10; ++count) {
-        HWND found[2] = {dialog, nullptr};
-        EnumThreadWindows(ui_thread_of(dialog), find_other_dialog, reinterpret_cast<LPARAM>(found));
-        if (found[1] == nullptr) break;
-        PostMessageA(found[1], WM_COMMAND, IDOK, 0);
-        if (!wait_until_destroyed(found[1], WAIT_MS)) PostMessageA(found[1], WM_CLOSE, 0, 0);
+        DialogSearch search;
+        search.thread_id = ui_thread_of(dialog);
+        search.any_owner = true;
+        search.skip_window = dialog;
+        HWND box = find_dialog(search);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        if (!wait_until_destroyed(box, WAIT_MS)) PostMessageA(box, WM_CLOSE, 0, 0);
     }
     return count;
 }
@@ -281,9 +206,7 @@ BOOL CALLBACK collect_box_child(HWND child, LPARAM parameter) {
 
 BoxContent read_box(HWND box) {
     BoxContent content;
-    char caption[256] = {};
-    GetWindowTextA(box, caption, sizeof(caption));
-    content.caption = caption;
+    content.caption = window_caption(box);
     content.text = message_box_text(box);
     EnumChildWindows(box, collect_box_child, reinterpret_cast<LPARAM>(&content));
     return content;
@@ -423,7 +346,7 @@ protected:
         watch_module_faults(module_.handle);
         fault_handler_ = AddVectoredExceptionHandler(1, note_module_fault);
         SetEnvironmentVariableA(RECORDER_LOG_VARIABLE, log_path_.c_str());
-        save_xls(&saved_xls_);
+        saved_xls_ = save_xls_association();
         associated_ = true;
         ASSERT_TRUE(associate_xls_with_recorder()) << "could not register .xls";
         // The association opens only a file that is there.
@@ -444,7 +367,7 @@ protected:
         EXPECT_EQ(0, module_faults.count) << "exceptions in the module's code, the first "
                                           << std::hex << module_faults.first_code << " at "
                                           << module_faults.first_address;
-        if (associated_) restore_xls(saved_xls_);
+        if (associated_) restore_xls_association(saved_xls_, PROG_ID);
         SetEnvironmentVariableA(RECORDER_LOG_VARIABLE, nullptr);
         SetEnvironmentVariableA(RECORDER_GATE_VARIABLE, nullptr);
         unload_module(&module_);
@@ -818,7 +741,7 @@ TEST_F(OutputTest, FailedLaunchShowsTheErrorBox) {
         {"no workbook file", false, true},
         {"no association", true, false},
     };
-    const char* head = launch_error_head();
+    const char* head = expected_texts().launch_error_head;
     for (const Case& c : cases) {
         DeleteFileA(log_path_.c_str());
         if (c.workbook_there) {
@@ -961,9 +884,9 @@ TEST_F(OutputTest, LaunchAndItsErrorTextThroughTheModule) {
     real_format_message = reinterpret_cast<decltype(&FormatMessageA)>(patch_import(
         module_.handle, "kernel32.dll", "FormatMessageA", reinterpret_cast<void*>(controlled_format_message)));
     ASSERT_NE(nullptr, real_format_message);
-    const std::string head = launch_error_head();
+    const std::string head = expected_texts().launch_error_head;
     // The message holds 256 bytes: what the head leaves, terminator included.
-    const DWORD room = GetACP() == 932 ? 224 : 221;
+    const DWORD room = expected_texts().launch_error_room;
     ASSERT_EQ(256 - head.size(), room) << "the head of this language";
     const DWORD marker_code = code_with_insert_marker();
     ASSERT_NE(0u, marker_code) << "the system has no text with %1";

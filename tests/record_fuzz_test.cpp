@@ -25,7 +25,7 @@
 #include "tests/support/gdi_probe.h"
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
-#include "tests/support/row_canvas.h"
+#include "tests/support/row_paint.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -10,11 +10,7 @@
 #include "sheet_dialog/dialog_geometry.h"
 #include "sheet_dialog/error_message.h"
 #include "sheet_dialog/row_layout.h"
-
-// Shift-JIS lead bytes, as code page 932 has them.
-static int shift_jis_lead(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
+#include "tests/support/shift_jis.h"
 
 TEST(FolderScan, PathsFromModuleNames) {
     struct Case {

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "sheet_dialog/plain_types.h"
+#include "tests/support/shift_jis.h"
 
 struct FuzzInput {
     const uint8_t* data;
@@ -89,11 +90,6 @@ inline void expect_rect(const int64_t expected[4], Rect32 got, const char* what)
         snprintf(message, sizeof(message), "%s %s", what, edges[i]);
         expect_equal(expected[i], values[i], message);
     }
-}
-
-// Shift-JIS lead bytes, as code page 932 has them.
-inline int shift_jis_lead(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 inline int no_lead(unsigned char) {

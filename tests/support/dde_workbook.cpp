@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "win32_probe/xls_association.h"
+
 namespace {
 
-const char XLS_KEY[] = "Software\\Classes\\.xls";
 const char CLASS_NAME[] = "tq7test.ddeworkbook";
-const std::string CLASS_KEY = std::string("Software\\Classes\\") + CLASS_NAME;
 
 struct DdeServer {
     HANDLE thread = nullptr;
@@ -24,10 +24,7 @@ struct DdeServer {
     CRITICAL_SECTION lock;
     long opens = 0;
     std::vector<BYTE> last_command;
-    // The .xls association before ours.
-    bool xls_existed = false;
-    bool xls_had_default = false;
-    std::string xls_default;
+    XlsAssociation saved_xls;  // the .xls association before ours
 };
 
 DdeServer& server() {
@@ -84,44 +81,12 @@ unsigned __stdcall server_main(void*) {
     return 0;
 }
 
-bool set_default(const std::string& key, const std::string& value) {
-    return RegSetKeyValueA(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
-}
-
-void save_xls(DdeServer* s) {
-    HKEY key;
-    s->xls_existed = RegOpenKeyExA(HKEY_LOCAL_MACHINE, XLS_KEY, 0, KEY_READ, &key) == ERROR_SUCCESS;
-    if (s->xls_existed) RegCloseKey(key);
-    char value[1024] = {};
-    DWORD size = sizeof(value) - 1;
-    s->xls_had_default = RegGetValueA(HKEY_LOCAL_MACHINE, XLS_KEY, nullptr, RRF_RT_REG_SZ, nullptr,
-                                      value, &size) == ERROR_SUCCESS;
-    s->xls_default = s->xls_had_default ? value : "";
-}
-
-void restore_xls(const DdeServer& s) {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, CLASS_KEY.c_str());
-    if (s.xls_had_default) {
-        set_default(XLS_KEY, s.xls_default);
-    } else if (s.xls_existed) {
-        RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, XLS_KEY, nullptr);
-    } else {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, XLS_KEY);
-    }
-}
-
 // The open verb: a command for the shell's fallback, and the DDE conversation
-// (service, topic and the command sent) that a running spreadsheet answers.
+// that a running spreadsheet answers.
 bool associate_xls(const DdeServer& s, const std::string& fallback_command) {
     char service[64];
     WideCharToMultiByte(CP_ACP, 0, s.service_name, -1, service, sizeof(service), nullptr, nullptr);
-    const std::string verb = CLASS_KEY + "\\shell\\open";
-    return set_default(verb + "\\command", fallback_command) &&
-           set_default(verb + "\\ddeexec", "[open(\"%1\")]") &&
-           set_default(verb + "\\ddeexec\\application", service) &&
-           set_default(verb + "\\ddeexec\\topic", "System") &&
-           set_default(XLS_KEY, CLASS_NAME);
+    return register_open_verb(CLASS_NAME, fallback_command, service) && point_xls_at(CLASS_NAME);
 }
 
 bool contains(const std::vector<BYTE>& bytes, const void* part, size_t size) {
@@ -143,7 +108,7 @@ bool start_dde_workbook(const std::string& fallback_command) {
     s.thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, server_main, nullptr, 0,
                                                        reinterpret_cast<unsigned*>(&s.thread_id)));
     if (s.thread) WaitForSingleObject(s.ready, 30000);
-    save_xls(&s);
+    s.saved_xls = save_xls_association();
     if (s.started && associate_xls(s, fallback_command)) return true;
     stop_dde_workbook();
     return false;
@@ -152,7 +117,7 @@ bool start_dde_workbook(const std::string& fallback_command) {
 void stop_dde_workbook() {
     DdeServer& s = server();
     if (s.thread == nullptr) return;
-    restore_xls(s);
+    restore_xls_association(s.saved_xls, CLASS_NAME);
     PostThreadMessageW(s.thread_id, WM_QUIT, 0, 0);
     WaitForSingleObject(s.thread, 30000);
     CloseHandle(s.thread);

@@ -5,26 +5,13 @@
 
 namespace {
 
-struct FindRequest {
-    HWND owner;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK match_dialog(HWND window, LPARAM parameter) {
-    FindRequest* request = reinterpret_cast<FindRequest*>(parameter);
-    char class_name[32] = {};
-    GetClassNameA(window, class_name, sizeof(class_name));
-    if (lstrcmpA(class_name, "#32770") != 0) return TRUE;
-    if (GetWindow(window, GW_OWNER) != request->owner) return TRUE;
-    if (!IsWindowVisible(window)) return TRUE;
-    if (request->caption) {
-        char caption[256] = {};
-        GetWindowTextA(window, caption, sizeof(caption));
-        if (lstrcmpA(caption, request->caption) != 0) return TRUE;
-    }
-    request->found = window;
-    return FALSE;
+// The dialog that owner owns on thread_id, with the caption when one is given.
+HWND find_thread_dialog(DWORD thread_id, HWND owner, const char* caption) {
+    DialogSearch search;
+    search.thread_id = thread_id;
+    search.owner = owner;
+    search.caption = caption;
+    return find_dialog(search);
 }
 
 struct ScriptThread {
@@ -41,12 +28,8 @@ unsigned __stdcall script_thread_main(void* parameter) {
     HWND dialog = nullptr;
     DWORD start = GetTickCount();
     while (GetTickCount() - start < context->timeout_ms) {
-        FindRequest request = {context->host_window, nullptr, nullptr};
-        EnumThreadWindows(context->ui_thread, match_dialog, reinterpret_cast<LPARAM>(&request));
-        if (request.found) {
-            dialog = request.found;
-            break;
-        }
+        dialog = find_thread_dialog(context->ui_thread, context->host_window, nullptr);
+        if (dialog) break;
         if (WaitForSingleObject(context->command_returned, 10) == WAIT_OBJECT_0) return 0;
     }
     if (dialog == nullptr) return 0;
@@ -86,9 +69,8 @@ CommandRun run_command(const LoadedModule& module, HWND host_window,
 HWND wait_for_owned_dialog(DWORD thread_id, HWND owner, const char* caption, DWORD timeout_ms) {
     DWORD start = GetTickCount();
     do {
-        FindRequest request = {owner, caption, nullptr};
-        EnumThreadWindows(thread_id, match_dialog, reinterpret_cast<LPARAM>(&request));
-        if (request.found) return request.found;
+        HWND found = find_thread_dialog(thread_id, owner, caption);
+        if (found) return found;
         Sleep(10);
     } while (GetTickCount() - start < timeout_ms);
     return nullptr;
@@ -128,10 +110,4 @@ std::vector<LRESULT> list_item_data(HWND list) {
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) data.push_back(SendMessageA(list, LB_GETITEMDATA, i, 0));
     return data;
-}
-
-std::string message_box_text(HWND box) {
-    char text[1024] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-    return text;
 }

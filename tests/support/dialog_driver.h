@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/loaded_module.h"
+#include "win32_probe/owned_dialog.h"
 
 struct CommandRun {
     int result = -1;             // what tq7_sheet returned
@@ -37,6 +38,3 @@ bool send_bounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD
 // The list's row texts and item data, read through list messages.
 std::vector<std::string> list_texts(HWND list);
 std::vector<LRESULT> list_item_data(HWND list);
-
-// The text of a message box: its static control's text.
-std::string message_box_text(HWND box);

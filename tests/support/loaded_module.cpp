@@ -23,9 +23,9 @@ bool load_module_copy(const std::string& folder, LoadedModule* module, const std
     if (module->handle == nullptr) return false;
     module->get_plugin_info = reinterpret_cast<GetPluginInfoFunction>(
         reinterpret_cast<void*>(GetProcAddress(module->handle, "get_plugin_info")));
-    module->tq7_sheet = reinterpret_cast<SheetFunction>(
+    module->tq7_sheet = reinterpret_cast<PluginCommandFunction>(
         reinterpret_cast<void*>(GetProcAddress(module->handle, "tq7_sheet")));
-    module->tq7_sheet_initialize = reinterpret_cast<InitializeFunction>(
+    module->tq7_sheet_initialize = reinterpret_cast<PluginInitializeFunction>(
         reinterpret_cast<void*>(GetProcAddress(module->handle, "tq7_sheet_initialize")));
     return module->get_plugin_info && module->tq7_sheet && module->tq7_sheet_initialize;
 }

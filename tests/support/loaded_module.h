@@ -4,16 +4,14 @@
 
 #include <string>
 
-typedef int(WINAPI* GetPluginInfoFunction)(int reserved, int index, void* info);
-typedef int(WINAPI* SheetFunction)(HWND host_window, int a, int b, int c);
-typedef int(WINAPI* InitializeFunction)(int a, int b);
+#include "win32_probe/plugin_exports.h"
 
 struct LoadedModule {
     HMODULE handle = nullptr;
     std::string folder;  // where the copy lies
     GetPluginInfoFunction get_plugin_info = nullptr;
-    SheetFunction tq7_sheet = nullptr;
-    InitializeFunction tq7_sheet_initialize = nullptr;
+    PluginCommandFunction tq7_sheet = nullptr;
+    PluginInitializeFunction tq7_sheet_initialize = nullptr;
 };
 
 // The built module beside the test program.

@@ -12,7 +12,7 @@
 #include "tests/support/fixture_host.h"
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
-#include "tests/support/row_canvas.h"
+#include "tests/support/row_paint.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
