@@ -244,8 +244,9 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim lastLine As Long, i As Long
     Dim quotes As Long
     Dim count As Long, c As Long, p As Long, last As Long, k As Long
-    Dim dot As Long, n As Long
+    Dim dot As Long
     Dim isNumber As Boolean
+    Dim hasBreak As Boolean
     Dim mayBreak As Boolean   ' the row has a line break inside quotes
     Dim holding As Boolean
     Dim adding As Boolean
@@ -360,29 +361,35 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
                     ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
                     ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
                     ' nor more than MAX_DIGITS digits. LibreOffice keeps only
-                    ' the last pattern of Like compiled, so the loop uses one.
-                    isNumber = Not (field Like "*[!0-9.-]*")
-                    ' In LibreOffice "*" matches no line break, so a field
-                    ' holding two passes as digits: such a field is text.
-                    If isNumber And (mayBreak Or oddBreaks) Then
+                    ' the last pattern of Like compiled, so the loop uses one;
+                    ' and in LibreOffice "*" matches no line break, so a
+                    ' field holding one is taken for text first.
+                    isNumber = False
+                    hasBreak = False
+                    If mayBreak Or oddBreaks Then
                         For k = 1 To Len(lineBreaks)
-                            If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then isNumber = False
+                            If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then hasBreak = True
                         Next k
                     End If
-                    If isNumber Then
+                    If hasBreak Then
+                        ' Text.
+                    ElseIf Not (field Like "*[!0-9]*") Then
+                        isNumber = Len(field) <= MAX_DIGITS
+                        If isNumber And Len(field) > 1 Then isNumber = AscW(field) <> 48
+                    ElseIf AscW(field) = 45 Or InStr(field, ".") > 0 Then
+                        ' Digits around a leading "-" or one "." that has
+                        ' digits on both sides.
                         number = field
                         If AscW(number) = 45 Then number = Mid$(number, 2)
-                        n = Len(number)
                         dot = InStr(number, ".")
-                        If InStr(number, "-") > 0 Then
-                            isNumber = False
-                        ElseIf dot = 0 Then
-                            isNumber = n > 0 And n <= MAX_DIGITS
-                        Else
-                            isNumber = dot > 1 And dot < n And n <= MAX_DIGITS + 1 _
-                                       And InStr(dot + 1, number, ".") = 0
+                        If dot > 1 And dot < Len(number) Then
+                            number = Left$(number, dot - 1) & Mid$(number, dot + 1)
+                        ElseIf dot > 0 Then
+                            number = ""
                         End If
-                        If isNumber And n > 1 And dot <> 2 Then isNumber = AscW(number) <> 48
+                        If Len(number) > 0 Then isNumber = Not (number Like "*[!0-9]*")
+                        If isNumber Then isNumber = Len(number) <= MAX_DIGITS
+                        If isNumber And Len(number) > 1 And dot <> 2 Then isNumber = AscW(number) <> 48
                     End If
                     If isNumber Then
                         blockValues(blockCount, c) = Val(field)
