@@ -63,34 +63,39 @@ def row_count(doc):
     return present_csv.used_end(doc.Sheets.getByIndex(0)).EndRow + 1
 
 
-def time_direct(ofc, csv_path, rows):
+def timed(what, open_doc, rows):
+    """Seconds that open_doc() takes to give a document holding `rows` rows
+    (and whether the loader closed itself), checked and closed after timing."""
     start = time.perf_counter()
-    doc = ofc.desktop.loadComponentFromURL(
-        office.file_url(csv_path), "_blank", 0,
-        office.props(Hidden=True, FilterName=CSV_FILTER,
-                     FilterOptions=CSV_FILTER_OPTIONS))
+    doc, loader_closed = open_doc()
     elapsed = time.perf_counter() - start
     try:
         got = row_count(doc)
     finally:
         office.close_doc(doc)
     if got != rows:
-        raise RuntimeError("direct open shows %d rows, expected %d" % (got, rows))
+        raise RuntimeError("%s shows %d rows, expected %d" % (what, got, rows))
+    if not loader_closed:
+        LOADER_LEFT_OPEN.append(rows)
     return elapsed
+
+
+# Row counts of the runs after which the loader was still open.
+LOADER_LEFT_OPEN = []
+
+
+def time_direct(ofc, csv_path, rows):
+    def open_csv():
+        doc = ofc.desktop.loadComponentFromURL(
+            office.file_url(csv_path), "_blank", 0,
+            office.props(Hidden=True, FilterName=CSV_FILTER,
+                         FilterOptions=CSV_FILTER_OPTIONS))
+        return doc, True
+    return timed("direct open", open_csv, rows)
 
 
 def time_workbook(ofc, xls, rows):
-    start = time.perf_counter()
-    doc, loader_closed = present_csv.open_and_present(ofc, xls)
-    elapsed = time.perf_counter() - start
-    try:
-        got = row_count(doc)
-    finally:
-        office.close_doc(doc)
-    if got != rows or not loader_closed:
-        raise RuntimeError("workbook shows %d rows (expected %d), loader closed: %s"
-                           % (got, rows, loader_closed))
-    return elapsed
+    return timed("workbook", lambda: present_csv.open_and_present(ofc, xls), rows)
 
 
 # -- the timed variant of the module ----------------------------------------
@@ -238,6 +243,9 @@ def bench_macro(args, ofc, work):
     print("growth: the workbook's time against that of the row count before it")
     print("rest: the macro's setup (sheet name, font) and page setup; the workbook's")
     print("load and close are in 'workbook s' but in none of the columns right of it")
+    if LOADER_LEFT_OPEN:
+        print("the loader was still open after a run of %s rows"
+              % ", ".join(str(rows) for rows in LOADER_LEFT_OPEN))
     return 0
 
 

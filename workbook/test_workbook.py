@@ -355,6 +355,35 @@ class WorkbookTest(unittest.TestCase):
                 self.assertEqual(cells["rows"][-1], [note])
                 self.assertLessEqual(len(cells["rows"]), rows)
 
+    def test_the_real_grid_holds_65536_rows_and_256_columns(self):
+        """The shipped module on a CSV beyond the .xls grid both ways: one row
+        258 fields wide, then 65,536 rows."""
+        rows, columns = 65536, 256
+        wide = [b"w%d" % c for c in range(columns + 2)]
+        data = b",".join(wide) + b"\r\n" + b"".join(b"%d,x\r\n" % i for i in range(rows))
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        xls = present_csv.place(self.xls, self.write_csv("real grid", data), folder)
+        doc, loader_closed = present_csv.open_and_present(self.office, xls)
+        try:
+            sheet = doc.Sheets.getByIndex(0)
+            end = present_csv.used_end(sheet)
+            first = sheet.getCellRangeByPosition(0, 0, columns - 1, 0).DataArray[0]
+            below = sheet.getCellRangeByPosition(0, 1, 1, rows - 1).DataArray
+            # com.sun.star.sheet.CellFlags VALUE | STRING | FORMULA
+            beside = sheet.getCellRangeByPosition(2, 1, columns - 1, rows - 1) \
+                .queryContentCells(1 | 4 | 16).Count
+        finally:
+            office.close_doc(doc)
+        self.assertTrue(loader_closed)
+        self.assertEqual((end.EndRow + 1, end.EndColumn + 1), (rows, columns))
+        self.assertEqual(list(first), [w.decode("ascii") for w in wide[:columns]])
+        self.assertEqual([list(row) for row in below[:-1]],
+                         [[float(i), "x"] for i in range(rows - 2)])
+        self.assertEqual(list(below[-1]), [
+            "Not shown, beyond the sheet's grid of 65536 rows and 256 columns: "
+            "2 rows and 2 columns of tq7_sheet.csv.", ""])
+        self.assertEqual(beside, 0, "expected nothing right of column B below row 1")
+
     def test_sheet_is_made_to_read_and_print(self):
         data = (b"Player,Comment,Figure\r\n"
                 b"Alice,\"first line\r\nsecond line\",15\r\n"
