@@ -334,6 +334,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
             End If
         ElseIf holding Then
             ' No row followed the grid's last row: it is written after all.
+            ' It was the last row split, so marked is still its own.
             fields = heldFields
             holding = False
             adding = True
