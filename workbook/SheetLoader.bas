@@ -48,8 +48,6 @@ Private Type Target
     lastRow As Long        ' last row written to the sheet
     widestRow As Long      ' most fields in any row of the CSV
     rowsLeftOut As Long
-    heldRow As Variant     ' the grid's last row, written only if no row follows
-    holding As Boolean
 End Type
 
 ' Rows wait in a block and go to the sheet a block at a time: one write of
@@ -248,7 +246,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim isNumber As Boolean
     Dim hasBreak As Boolean
     Dim mayBreak As Boolean   ' the row has a line break inside quotes
-    Dim holding As Boolean
+    Dim holding As Boolean    ' the grid's last row waits in heldFields
     Dim adding As Boolean
 
     StartBlock
