@@ -48,12 +48,21 @@ Private Type Target
     ws As Object
     maxRows As Long
     maxCols As Long
-    lastRow As Long        ' last row written
+    lastRow As Long        ' last row written to the sheet
     widestRow As Long      ' most fields in any row of the CSV
     rowsLeftOut As Long
-    heldRow As Variant     ' the grid's last row, written only if no row follows
-    holding As Boolean
 End Type
+
+' Rows wait in a block and go to the sheet a block at a time: one write of
+' many values costs little more than one write of a single row.
+Private Const BLOCK_ROWS As Long = 2000
+Private blockValues() As Variant   ' (1 To BLOCK_ROWS, 1 To blockCols)
+Private blockCount As Long         ' rows waiting in the block
+Private blockCols As Long
+' The block's cells that hold a line break, which wrap once written.
+Private wrapRows() As Long
+Private wrapCols() As Long
+Private wrapCount As Long
 
 Public Sub Auto_Open()
     PresentInWorkbook Workbooks.Add(XL_WBAT_WORKSHEET)
@@ -117,6 +126,7 @@ Failed:
 ShowProblem:
     On Error Resume Next
     Close
+    WriteBlock t
     ' What was written stays; the reason follows it.
     ShowMessage t, CSV_NAME & " could not be shown completely: " & problem, csvPath
     GoTo Finish
@@ -313,146 +323,247 @@ Private Function ReadWholeFile(ByVal filePath As String) As String
     End If
 End Function
 
-' Splits text as CSV and hands each row to EndRow.
+' Splits text as CSV and puts each row into the block of rows to write.
+'
+' The text is cut by searching, not walked a character at a time: line
+' ends are made LF first, which is also what a line break inside quotes
+' becomes, then the text is split at every LF, and a row is the next line,
+' joined with those after it until its quotes are closed. A row without
+' quotes is split at its commas.
+'
+' All of it runs in this one procedure: LibreOffice Basic spends tens of
+' microseconds on some calls of a procedure that uses the runtime library
+' (a function returning a value after InStr, say), which per field would
+' cost seconds for a sheet of thousands of rows.
+'
+' The grid's last row is held back until it is clear that no row follows:
+' if one does, that row holds the note instead.
 Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
-    Dim n As Long, i As Long
-    Dim ch As String
-    Dim field As String
-    Dim inQuotes As Boolean
+    Dim lines() As String
     Dim fields() As String
-    Dim count As Long
-    Dim pending As Boolean   ' a row has been started and not yet ended
+    Dim heldFields() As String
+    Dim pieces() As String
+    Dim commaMark As String   ' a character the text does not hold
+    Dim marked As Boolean     ' the row has a comma inside quotes
+    Dim lineBreaks As String  ' what ends a line for Like
+    Dim oddBreaks As Boolean  ' the text holds one of them other than LF
+    Dim rowText As String
+    Dim field As String
+    Dim number As String
+    Dim lastLine As Long, i As Long
+    Dim quotes As Long
+    Dim count As Long, c As Long, p As Long, last As Long, k As Long
+    Dim dot As Long
+    Dim isNumber As Boolean
+    Dim hasBreak As Boolean
+    Dim mayBreak As Boolean   ' the row has a line break inside quotes
+    Dim holding As Boolean    ' the grid's last row waits in heldFields
+    Dim adding As Boolean
 
-    n = Len(csvText)
-    ReDim fields(1 To 16)
-    i = 1
+    StartBlock
+    If Len(csvText) = 0 Then Exit Sub
     ' A byte order mark is not part of the first field.
-    If n > 0 Then
-        If AscW(Left$(csvText, 1)) = &HFEFF Then i = 2
-    End If
-
-    Do While i <= n
-        ch = Mid$(csvText, i, 1)
-        If inQuotes Then
-            If ch = """" Then
-                If i < n And Mid$(csvText, i + 1, 1) = """" Then
-                    field = field & """"
-                    i = i + 1
-                Else
-                    inQuotes = False
-                End If
-            ElseIf ch = vbCr Then
-                ' A line break inside a cell is a single LF, as in Excel.
-                field = field & vbLf
-                If i < n Then
-                    If Mid$(csvText, i + 1, 1) = vbLf Then i = i + 1
-                End If
-            Else
-                field = field & ch
-            End If
-        ElseIf ch = """" Then
-            inQuotes = True
-            pending = True
-        ElseIf ch = "," Or ch = vbCr Or ch = vbLf Then
-            count = count + 1
-            ' A block If: after a one-line "If ... Then ReDim Preserve",
-            ' LibreOffice stores nothing more into the array.
-            If count > UBound(fields) Then
-                ReDim Preserve fields(1 To 2 * count)
-            End If
-            fields(count) = field
-            field = ""
-            pending = (ch = ",")
-            If Not pending Then
-                EndRow t, fields, count
-                count = 0
-            End If
-            If ch = vbCr And i < n Then
-                If Mid$(csvText, i + 1, 1) = vbLf Then i = i + 1
-            End If
-        Else
-            field = field & ch
-            pending = True
-        End If
-        i = i + 1
+    If AscW(Left$(csvText, 1)) = &HFEFF Then csvText = Mid$(csvText, 2)
+    If Len(csvText) = 0 Then Exit Sub
+    ' CR LF, LF and lone CR all end a row; inside quotes each is one LF,
+    ' as Excel's in-cell breaks are.
+    csvText = Replace(csvText, vbCrLf, vbLf)
+    csvText = Replace(csvText, vbCr, vbLf)
+    lines = Split(csvText, vbLf)
+    lastLine = UBound(lines)
+    ' After a final line end Split gives one more, empty piece: no row.
+    If Len(lines(lastLine)) = 0 Then lastLine = lastLine - 1
+    ' The ANSI code pages map to far fewer characters than there are.
+    p = 1
+    Do While InStr(csvText, ChrW(p)) > 0
+        p = p + 1
     Loop
+    commaMark = ChrW(p)
+    lineBreaks = vbLf & ChrW(11) & ChrW(12) & ChrW(&H85) & ChrW(&H2028) & ChrW(&H2029)
+    For k = 2 To Len(lineBreaks)
+        If InStr(csvText, Mid$(lineBreaks, k, 1)) > 0 Then oddBreaks = True
+    Next k
 
-    ' Last row without a line end.
-    If pending Or Len(field) > 0 Then
-        count = count + 1
-        If count > UBound(fields) Then
-            ReDim Preserve fields(1 To count)
+    i = 0
+    Do
+        If i <= lastLine Then
+            rowText = lines(i)
+            i = i + 1
+            mayBreak = False
+            marked = False
+            If Len(rowText) = 0 Then
+                ' Split gives no element for an empty text in Excel; an
+                ' empty line is a row of one empty field.
+                ReDim fields(0 To 0)
+            ElseIf InStr(rowText, """") = 0 Then
+                fields = Split(rowText, ",")
+            Else
+                ' An odd number of quotes leaves a field open: the line
+                ' break belongs to it. An open field at the end takes the rest.
+                quotes = Len(rowText) - Len(Replace(rowText, """", ""))
+                Do While quotes Mod 2 = 1 And i <= lastLine
+                    rowText = rowText & vbLf & lines(i)
+                    quotes = quotes + Len(lines(i)) - Len(Replace(lines(i), """", ""))
+                    i = i + 1
+                    mayBreak = True
+                Loop
+                ' Split at the quotes, the pieces stand alternately outside
+                ' and inside quotes. An empty piece between two quoted ones
+                ' is a doubled quote inside a field, which stands for one
+                ' quote. Commas inside quotes are marked, so that the
+                ' pieces joined split at the commas that separate fields.
+                pieces = Split(rowText, """")
+                last = UBound(pieces)
+                For p = 1 To last
+                    If p Mod 2 = 1 Then
+                        If InStr(pieces(p), ",") > 0 Then
+                            pieces(p) = Replace(pieces(p), ",", commaMark)
+                            marked = True
+                        End If
+                    ElseIf p < last Then
+                        If Len(pieces(p)) = 0 Then pieces(p) = """"
+                    End If
+                Next p
+                fields = Split(Join(pieces, ""), ",")
+            End If
+
+            count = UBound(fields) + 1
+            If count > t.widestRow Then t.widestRow = count
+            adding = False
+            If holding Then
+                holding = False
+                t.rowsLeftOut = 2
+            ElseIf t.rowsLeftOut > 0 Then
+                t.rowsLeftOut = t.rowsLeftOut + 1
+            ElseIf t.lastRow + blockCount + 1 >= t.maxRows Then
+                heldFields = fields
+                holding = True
+            Else
+                adding = True
+            End If
+        ElseIf holding Then
+            ' No row followed the grid's last row: it is written after all.
+            ' It was the last row split, so marked is still its own.
+            fields = heldFields
+            holding = False
+            adding = True
+            mayBreak = True
+        Else
+            Exit Do
         End If
-        fields(count) = field
-        EndRow t, fields, count
-    End If
-End Sub
 
-' Writes one row as cell values in one go. The grid's last row is held
-' back until it is clear that no row follows: if one does, that row holds
-' the note instead.
-Private Sub EndRow(ByRef t As Target, ByVal fields As Variant, _
-                   ByVal count As Long)
-    If count > t.widestRow Then t.widestRow = count
-    If t.holding Then
-        t.holding = False
-        t.rowsLeftOut = 2
-        Exit Sub
-    End If
-    If t.rowsLeftOut > 0 Then
-        t.rowsLeftOut = t.rowsLeftOut + 1
-        Exit Sub
-    End If
-    If t.lastRow + 1 >= t.maxRows Then
-        t.heldRow = RowValues(t, fields, count)
-        t.holding = True
-        Exit Sub
-    End If
-    t.lastRow = t.lastRow + 1
-    WriteRow t, RowValues(t, fields, count)
+        ' The row's cells as values in the next row of the block: numbers,
+        ' text kept exact through a leading apostrophe (so neither Excel nor
+        ' LibreOffice reads it as a number, date or formula), Empty for empty
+        ' fields. Fields beyond the grid are dropped.
+        If adding Then
+            If blockCount = BLOCK_ROWS Then WriteBlock t
+            count = UBound(fields) + 1
+            If count > t.maxCols Then count = t.maxCols
+            If count > blockCols Then
+                blockCols = count
+                ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To blockCols)
+            End If
+            blockCount = blockCount + 1
+            For c = 1 To count
+                field = fields(c - 1)
+                If Len(field) > 0 Then
+                    ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
+                    ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
+                    ' nor more than MAX_DIGITS digits. LibreOffice keeps only
+                    ' the last pattern of Like compiled, so the loop uses one;
+                    ' and in LibreOffice "*" matches no line break, so a
+                    ' field holding one is taken for text first.
+                    isNumber = False
+                    hasBreak = False
+                    If mayBreak Or oddBreaks Then
+                        For k = 1 To Len(lineBreaks)
+                            If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then hasBreak = True
+                        Next k
+                    End If
+                    If hasBreak Then
+                        ' Text.
+                    ElseIf Not (field Like "*[!0-9]*") Then
+                        isNumber = Len(field) <= MAX_DIGITS
+                        If isNumber And Len(field) > 1 Then isNumber = AscW(field) <> 48
+                    ElseIf AscW(field) = 45 Or InStr(field, ".") > 0 Then
+                        ' Digits around a leading "-" or one "." that has
+                        ' digits on both sides.
+                        number = field
+                        If AscW(number) = 45 Then number = Mid$(number, 2)
+                        dot = InStr(number, ".")
+                        If dot > 1 And dot < Len(number) Then
+                            number = Left$(number, dot - 1) & Mid$(number, dot + 1)
+                        ElseIf dot > 0 Then
+                            number = ""
+                        End If
+                        If Len(number) > 0 Then isNumber = Not (number Like "*[!0-9]*")
+                        If isNumber Then isNumber = Len(number) <= MAX_DIGITS
+                        If isNumber And Len(number) > 1 And dot <> 2 Then isNumber = AscW(number) <> 48
+                    End If
+                    If isNumber Then
+                        blockValues(blockCount, c) = Val(field)
+                    Else
+                        If marked Then field = Replace(field, commaMark, ",")
+                        blockValues(blockCount, c) = "'" & field
+                        If mayBreak Then
+                            If InStr(field, vbLf) > 0 Then
+                                ' Line breaks inside a cell show only when the
+                                ' cell wraps; only those cells wrap.
+                                wrapCount = wrapCount + 1
+                                If wrapCount > UBound(wrapRows) Then
+                                    ReDim Preserve wrapRows(1 To 2 * wrapCount)
+                                    ReDim Preserve wrapCols(1 To 2 * wrapCount)
+                                End If
+                                wrapRows(wrapCount) = blockCount
+                                wrapCols(wrapCount) = c
+                            End If
+                        End If
+                    End If
+                End If
+            Next c
+        End If
+    Loop
 End Sub
 
 Private Sub FinishRows(ByRef t As Target)
-    If t.holding Then
-        t.holding = False
-        t.lastRow = t.lastRow + 1
-        WriteRow t, t.heldRow
-    End If
+    WriteBlock t
     If t.rowsLeftOut > 0 Or t.widestRow > t.maxCols Then WriteNote t
 End Sub
 
-' The row's cells as an array of values: numbers, text kept exact through a
-' leading apostrophe (so neither Excel nor LibreOffice reads it as a number,
-' date or formula), Empty for empty fields. Fields beyond the grid are
-' dropped.
-Private Function RowValues(ByRef t As Target, ByVal fields As Variant, _
-                           ByVal count As Long) As Variant
-    Dim values() As Variant
-    Dim c As Long
-    If count > t.maxCols Then count = t.maxCols
-    ReDim values(1 To 1, 1 To count)
-    For c = 1 To count
-        If Len(fields(c)) = 0 Then
-            values(1, c) = Empty
-        ElseIf IsPlainNumber(fields(c)) Then
-            values(1, c) = Val(fields(c))
-        Else
-            values(1, c) = "'" & fields(c)
-        End If
-    Next c
-    RowValues = values
-End Function
+Private Sub StartBlock()
+    blockCount = 0
+    blockCols = 1
+    ReDim blockValues(1 To BLOCK_ROWS, 1 To blockCols)
+    wrapCount = 0
+    ReDim wrapRows(1 To 16)
+    ReDim wrapCols(1 To 16)
+End Sub
 
-Private Sub WriteRow(ByRef t As Target, ByVal values As Variant)
-    Dim count As Long, c As Long
-    count = UBound(values, 2)
-    t.ws.Range(t.ws.Cells(t.lastRow, 1), t.ws.Cells(t.lastRow, count)).Value = values
-    ' Line breaks inside a cell show only when the cell wraps.
-    For c = 1 To count
-        If VarType(values(1, c)) = vbString Then
-            If InStr(values(1, c), vbLf) > 0 Then t.ws.Cells(t.lastRow, c).WrapText = True
-        End If
-    Next c
+' Writes the rows of the block below the last row written, in one go.
+Private Sub WriteBlock(ByRef t As Target)
+    Dim values() As Variant
+    Dim r As Long, c As Long, w As Long
+    If blockCount = 0 Then Exit Sub
+    If blockCount = BLOCK_ROWS Then
+        t.ws.Range(t.ws.Cells(t.lastRow + 1, 1), _
+                   t.ws.Cells(t.lastRow + blockCount, blockCols)).Value = blockValues
+    Else
+        ' A range takes an array of its own size.
+        ReDim values(1 To blockCount, 1 To blockCols)
+        For r = 1 To blockCount
+            For c = 1 To blockCols
+                values(r, c) = blockValues(r, c)
+            Next c
+        Next r
+        t.ws.Range(t.ws.Cells(t.lastRow + 1, 1), _
+                   t.ws.Cells(t.lastRow + blockCount, blockCols)).Value = values
+    End If
+    For w = 1 To wrapCount
+        t.ws.Cells(t.lastRow + wrapRows(w), wrapCols(w)).WrapText = True
+    Next w
+    t.lastRow = t.lastRow + blockCount
+    StartBlock
 End Sub
 
 ' The note after the last row: how much of the CSV the grid could not hold.
@@ -470,48 +581,6 @@ Private Sub WriteNote(ByRef t As Target)
     t.ws.Cells(r, 1).Value = "'" & text
     t.ws.Cells(r, 1).Font.Bold = True
 End Sub
-
-' True for "0", "15", "-3", "12.5", "0.25"; False for "007", "+1", "1.",
-' ".5", "1e5", "1,5", " 1", "1-2" and anything longer than MAX_DIGITS digits.
-Private Function IsPlainNumber(ByVal s As String) As Boolean
-    Dim i As Long, n As Long
-    Dim ch As String
-    Dim digits As Long, intDigits As Long, fracDigits As Long
-    Dim seenDot As Boolean
-
-    IsPlainNumber = False
-    n = Len(s)
-    i = 1
-    If n = 0 Then Exit Function
-    If Left$(s, 1) = "-" Then i = 2
-    If i > n Then Exit Function
-
-    Do While i <= n
-        ch = Mid$(s, i, 1)
-        If AscW(ch) >= 48 And AscW(ch) <= 57 Then
-            digits = digits + 1
-            If seenDot Then
-                fracDigits = fracDigits + 1
-            Else
-                intDigits = intDigits + 1
-            End If
-        ElseIf ch = "." And Not seenDot Then
-            seenDot = True
-        Else
-            Exit Function
-        End If
-        i = i + 1
-    Loop
-
-    If intDigits = 0 Then Exit Function
-    If seenDot And fracDigits = 0 Then Exit Function
-    If digits > MAX_DIGITS Then Exit Function
-    ' A leading zero only before the decimal point: "0", "0.5", not "007".
-    If intDigits > 1 And Mid$(s, IIf(Left$(s, 1) = "-", 2, 1), 1) = "0" Then
-        Exit Function
-    End If
-    IsPlainNumber = True
-End Function
 
 ' Bold header row, thin borders around every cell of the table, columns
 ' fitted to their content and rows to their wrapped lines. Numbers keep the

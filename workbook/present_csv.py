@@ -128,6 +128,21 @@ def read_cells(doc):
             "rows": rows, "first_cell_bold": bold}
 
 
+def wrapped_cells(doc):
+    """(row, column) of every cell of the first sheet that wraps, 1-based;
+    read through the sheet's ranges of like format, not cell by cell."""
+    sheet = doc.Sheets.getByIndex(0)
+    found = set()
+    for ranges in sheet.UniqueCellFormatRanges:
+        if not ranges.IsTextWrapped:
+            continue
+        for address in ranges.RangeAddresses:
+            found.update((r + 1, c + 1)
+                         for r in range(address.StartRow, address.EndRow + 1)
+                         for c in range(address.StartColumn, address.EndColumn + 1))
+    return found
+
+
 def read_looks(doc, last_row, last_col):
     """How the table A1:(last_row, last_col) (1-based) is formatted and printed."""
     sheet = doc.Sheets.getByIndex(0)

@@ -10,6 +10,7 @@ the end, also when a test fails.
 import csv
 import io
 import os
+import random
 import re
 import shutil
 import sys
@@ -81,7 +82,44 @@ SAMPLE_SHEETS = [
 # The widest name the host's record holds: 75 bytes.
 SAMPLE_SHEETS.append(SAMPLE_SHEETS[1].replace(b"Yamada Taro", b"Y" * 75))
 
+
+# Fields a large CSV is made of: numbers, text that looks like a number, text
+# that must be quoted, line breaks inside quotes of every kind, empty fields.
+MIXED_FIELDS = (
+    ["0", "15", "-3", "12.5", "0.25", "-0.5", "123456789012345", "10.50"],
+    ["007", "+1", "1.", ".5", "1e5", "1-2", "--1", "00.5", "1..2", "3/4", " 7", "7 ",
+     "=1+1", "1.2.3", "-", "1234567890123456", "TRUE", "12:30", "'x"],
+    ["Alice", "Bob", "leg 3", "Smith, John", 'said "well played"', '"', ",",
+     NAMES_IN_ANSI.decode(ANSI).split(",")[1]],
+    ["two\r\nlines", "LF\nonly", "CR\ronly", "1\n2\n3", "1\r\n2", "-5\n", "\n", "a\n\nb"],
+    [""],
+)
+
+
+def mixed_csv(rows, seed):
+    """A CSV of the given number of rows as the host might write it, and worse:
+    ragged and empty rows, CR LF, LF and lone CR as line ends, fields quoted
+    when they must be and sometimes when they need not be."""
+    rng = random.Random(seed)
+    out = []
+    for _ in range(rows):
+        width = rng.choice([1, 2, 3, 7, 7, 7, 12, 30]) if rng.random() > 0.03 else 0
+        fields = []
+        for _ in range(width):
+            field = rng.choice(rng.choice(MIXED_FIELDS))
+            if re.search(r'[",\r\n]', field) or rng.random() < 0.2:
+                field = '"%s"' % field.replace('"', '""')
+            fields.append(field)
+        out.append(",".join(fields) + rng.choice(["\r\n", "\r\n", "\n", "\r"]))
+    text = "".join(out)
+    if rng.random() < 0.5:
+        text = text.rstrip("\r\n")
+    return text.encode(ANSI)
+
+
 NUMBER = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?\Z")
+# More digits than a double holds exactly stay text.
+MAX_DIGITS = 15
 
 
 def expected_rows(data):
@@ -94,7 +132,7 @@ def expected_rows(data):
         for field in fields:
             if field == "":
                 row.append(None)
-            elif NUMBER.match(field):
+            elif NUMBER.match(field) and sum(ch.isdigit() for ch in field) <= MAX_DIGITS:
                 row.append(float(field))
             else:
                 row.append(field.replace("\r\n", "\n").replace("\r", "\n"))
@@ -104,6 +142,24 @@ def expected_rows(data):
     while rows and not rows[-1]:
         rows.pop()
     return rows
+
+
+def values_and_formulas(doc):
+    """The first sheet's rows as read_cells gives them, read in one call for
+    a large sheet, and how many cells hold a formula."""
+    sheet = doc.Sheets.getByIndex(0)
+    end = present_csv.used_end(sheet)
+    data = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).DataArray
+    rows = []
+    for values in data:
+        row = [None if value == "" else value for value in values]
+        while row and row[-1] is None:
+            row.pop()
+        rows.append(row)
+    while rows and not rows[-1]:
+        rows.pop()
+    formulas = sheet.queryContentCells(16)  # com.sun.star.sheet.CellFlags.FORMULA
+    return rows, formulas.Count
 
 
 class WorkbookTest(unittest.TestCase):
@@ -180,6 +236,34 @@ class WorkbookTest(unittest.TestCase):
                 self.assertTrue(cells["loader_closed"])
                 if data:
                     self.assertTrue(cells["first_cell_bold"])
+
+    def test_large_mixed_csv_cell_for_cell(self):
+        """Thousands of rows, so that they are written in several blocks, of
+        every kind of field; each cell's value and type, and which cells wrap:
+        those holding a line break and no other."""
+        for seed in (1, 2):
+            with self.subTest(seed=seed):
+                data = mixed_csv(4500, seed)
+                folder = tempfile.mkdtemp(dir=self.tmp)
+                xls = present_csv.place(self.xls, self.write_csv("mixed", data), folder)
+                doc, loader_closed = present_csv.open_and_present(self.office, xls)
+                try:
+                    rows, formulas = values_and_formulas(doc)
+                    wrapped = present_csv.wrapped_cells(doc)
+                finally:
+                    office.close_doc(doc)
+                self.assertTrue(loader_closed)
+                self.assertEqual(formulas, 0, "expected no formula cells")
+                expected = expected_rows(data)
+                self.assertEqual(len(rows), len(expected))
+                for number, (got, want) in enumerate(zip(rows, expected), 1):
+                    self.assertEqual(got, want, "row %d" % number)
+                breaks = {(r, c) for r, row in enumerate(expected, 1)
+                          for c, value in enumerate(row, 1)
+                          if isinstance(value, str) and "\n" in value}
+                self.assertTrue(breaks)
+                self.assertEqual(wrapped, breaks)
+
 
     def test_which_fields_become_numbers(self):
         cases = [  # field as written, cell expected
@@ -270,6 +354,35 @@ class WorkbookTest(unittest.TestCase):
                 self.assertEqual(cells["rows"][:shown], fit)
                 self.assertEqual(cells["rows"][-1], [note])
                 self.assertLessEqual(len(cells["rows"]), rows)
+
+    def test_the_real_grid_holds_65536_rows_and_256_columns(self):
+        """The shipped module on a CSV beyond the .xls grid both ways: one row
+        258 fields wide, then 65,536 rows."""
+        rows, columns = 65536, 256
+        wide = [b"w%d" % c for c in range(columns + 2)]
+        data = b",".join(wide) + b"\r\n" + b"".join(b"%d,x\r\n" % i for i in range(rows))
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        xls = present_csv.place(self.xls, self.write_csv("real grid", data), folder)
+        doc, loader_closed = present_csv.open_and_present(self.office, xls)
+        try:
+            sheet = doc.Sheets.getByIndex(0)
+            end = present_csv.used_end(sheet)
+            first = sheet.getCellRangeByPosition(0, 0, columns - 1, 0).DataArray[0]
+            below = sheet.getCellRangeByPosition(0, 1, 1, rows - 1).DataArray
+            # com.sun.star.sheet.CellFlags VALUE | STRING | FORMULA
+            beside = sheet.getCellRangeByPosition(2, 1, columns - 1, rows - 1) \
+                .queryContentCells(1 | 4 | 16).Count
+        finally:
+            office.close_doc(doc)
+        self.assertTrue(loader_closed)
+        self.assertEqual((end.EndRow + 1, end.EndColumn + 1), (rows, columns))
+        self.assertEqual(list(first), [w.decode("ascii") for w in wide[:columns]])
+        self.assertEqual([list(row) for row in below[:-1]],
+                         [[float(i), "x"] for i in range(rows - 2)])
+        self.assertEqual(list(below[-1]), [
+            "Not shown, beyond the sheet's grid of 65536 rows and 256 columns: "
+            "2 rows and 2 columns of tq7_sheet.csv.", ""])
+        self.assertEqual(beside, 0, "expected nothing right of column B below row 1")
 
     def test_sheet_is_made_to_read_and_print(self):
         data = (b"Player,Comment,Figure\r\n"

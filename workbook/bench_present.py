@@ -1,0 +1,271 @@
+#!/usr/bin/python3
+"""Benchmark: how long tq7_sheet.xls takes to present a CSV, against the
+spreadsheet opening the same CSV itself.  Prints figures; checks nothing.
+
+Usage:
+  /usr/bin/python3 workbook/bench_present.py [--workbook build/tq7_sheet.xls]
+      [--rows 20 100 2000 10000 65000] [--repeats 3] [--mode macro]
+
+Mode "macro" (the only one so far) runs one private headless LibreOffice
+through UNO.  For each row count it makes a CSV of seven fields a row, one
+of them quoted with a comma inside, and times, alternately:
+
+  - direct: LibreOffice's own CSV import of that file (loadComponentFromURL
+    with the CSV filter), as when the user opens tq7_sheet.csv;
+  - workbook: loading a copy of tq7_sheet.xls beside the CSV and letting it
+    present, as the tests run it (a new hidden workbook, then the module's
+    PresentInBook, i.e. all of Auto_Open but Workbooks.Add).
+
+Each figure is the median of the repeats; both documents are checked to hold
+every row before they are closed.  A second workbook, the same module with
+clock laps added (GetSystemTicks, LibreOffice Basic), splits the macro's
+time into reading, splitting, writing and formatting.
+
+Further modes (the whole wait from the module's output through the shell)
+belong in MODES beside "macro".
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import build_workbook  # noqa: E402
+import office  # noqa: E402
+import present_csv  # noqa: E402
+
+DEFAULT_ROWS = (20, 100, 2000, 10000, 65000)
+# The timed variant writes its laps beside the CSV.
+LAPS_NAME = "tq7_sheet.csv.laps"
+# LibreOffice's CSV import: comma, double quote, UTF-8 (the text is ASCII),
+# from line 1.
+CSV_FILTER = "Text - txt - csv (StarCalc)"
+CSV_FILTER_OPTIONS = "44,34,76,1"
+
+
+def csv_bytes(rows):
+    """A header and rows-1 rows of seven fields, numbers and text, one quoted."""
+    lines = [b"Leg,Player,Comment,Darts,Average,Code,Note"]
+    for i in range(1, rows):
+        lines.append(b'%d,Player %d,"Smith, John %d",%d,%d.%02d,%03d,leg %d'
+                     % (i, i % 97, i, 9 + i % 40, 20 + i % 60, i % 100, i % 1000, i))
+    return b"\r\n".join(lines) + b"\r\n"
+
+
+def row_count(doc):
+    return present_csv.used_end(doc.Sheets.getByIndex(0)).EndRow + 1
+
+
+def timed(what, open_doc, rows):
+    """Seconds that open_doc() takes to give a document holding `rows` rows
+    (and whether the loader closed itself), checked and closed after timing."""
+    start = time.perf_counter()
+    doc, loader_closed = open_doc()
+    elapsed = time.perf_counter() - start
+    try:
+        got = row_count(doc)
+    finally:
+        office.close_doc(doc)
+    if got != rows:
+        raise RuntimeError("%s shows %d rows, expected %d" % (what, got, rows))
+    if not loader_closed:
+        LOADER_LEFT_OPEN.append(rows)
+    return elapsed
+
+
+# Row counts of the runs after which the loader was still open.
+LOADER_LEFT_OPEN = []
+
+
+def time_direct(ofc, csv_path, rows):
+    def open_csv():
+        doc = ofc.desktop.loadComponentFromURL(
+            office.file_url(csv_path), "_blank", 0,
+            office.props(Hidden=True, FilterName=CSV_FILTER,
+                         FilterOptions=CSV_FILTER_OPTIONS))
+        return doc, True
+    return timed("direct open", open_csv, rows)
+
+
+def time_workbook(ofc, xls, rows):
+    return timed("workbook", lambda: present_csv.open_and_present(ofc, xls), rows)
+
+
+# -- the timed variant of the module ----------------------------------------
+
+# (line of the module, where the probe goes, probe); each line must occur once.
+PROBES = (
+    (r"    On Error GoTo Failed", "after", "    BenchStart"),
+    (r"        csvText = ReadWholeFile\(csvPath\)", "before", '        BenchLap "setup"'),
+    (r"        csvText = ReadWholeFile\(csvPath\)", "after", '        BenchLap "read"'),
+    (r"        FillSheet t, csvText", "after", '        BenchLap "split"'),
+    (r"        FinishRows t", "after", '        BenchLap "finish"'),
+    (r"        FormatTable t", "after", '        BenchLap "format"'),
+    (r"        SetUpPage t\.ws, .*", "after", '        BenchLap "page"\n        BenchSave'),
+    (r"    If blockCount = 0 Then Exit Sub", "after", "    benchWriteFrom = GetSystemTicks()"),
+    (r"    t\.lastRow = t\.lastRow \+ blockCount", "after",
+     "    benchWriting = benchWriting + GetSystemTicks() - benchWriteFrom"),
+)
+
+BENCH_CODE = """
+Private benchNames As String
+Private benchLast As Long
+Private benchWriteFrom As Long
+Private benchWriting As Long
+
+Private Sub BenchStart()
+    benchNames = ""
+    benchWriting = 0
+    benchLast = GetSystemTicks()
+End Sub
+
+Private Sub BenchLap(ByVal name As String)
+    Dim now As Long
+    now = GetSystemTicks()
+    benchNames = benchNames & name & " " & (now - benchLast) & vbLf
+    benchLast = now
+End Sub
+
+Private Sub BenchSave()
+    Dim f As Integer
+    f = FreeFile
+    Open CsvFilePath() & ".laps" For Output As #f
+    Print #f, benchNames & "writing " & benchWriting
+    Close #f
+End Sub
+"""
+
+
+def timed_source(text):
+    lines = text.split("\n")
+    for pattern, where, probe in PROBES:
+        found = [i for i, line in enumerate(lines) if re.fullmatch(pattern, line.rstrip("\r"))]
+        if len(found) != 1:
+            raise RuntimeError("module line %r found %d times; update PROBES"
+                               % (pattern, len(found)))
+        at = found[0] + (1 if where == "after" else 0)
+        lines[at:at] = probe.split("\n")
+    return "\n".join(lines) + "\n" + BENCH_CODE
+
+
+def build_timed(ofc, out_path):
+    """The workbook with the module's phases timed (see PROBES)."""
+    plain = build_workbook.basic_source
+    build_workbook.basic_source = lambda path, grid=None: timed_source(plain(path, grid))
+    try:
+        return build_workbook.build(out_path, ofc)
+    finally:
+        build_workbook.basic_source = plain
+
+
+def read_laps(folder):
+    laps = {}
+    with open(os.path.join(folder, LAPS_NAME), encoding="ascii") as f:
+        for line in f:
+            if line.strip():
+                name, ms = line.rsplit(" ", 1)
+                laps[name] = int(ms)
+    return laps
+
+
+def split_of_time(ofc, timed_xls, folder, rows):
+    """Milliseconds of each phase in one timed presentation."""
+    time_workbook(ofc, timed_xls, rows)
+    laps = read_laps(folder)
+    os.remove(os.path.join(folder, LAPS_NAME))
+    writing = laps["writing"]
+    return {
+        "read": laps["read"],
+        "split": laps["split"] + laps["finish"] - writing,
+        "write": writing,
+        "format": laps["format"],
+        "rest": laps["setup"] + laps["page"],
+    }
+
+
+# -- mode "macro" ------------------------------------------------------------
+
+def office_version(ofc):
+    provider = ofc.ctx.ServiceManager.createInstanceWithContext(
+        "com.sun.star.configuration.ConfigurationProvider", ofc.ctx)
+    access = provider.createInstanceWithArguments(
+        "com.sun.star.configuration.ConfigurationAccess",
+        office.props(nodepath="/org.openoffice.Setup/Product"))
+    return "%s %s" % (access.ooName, access.ooSetupVersionAboutBox)
+
+
+def bench_macro(args, ofc, work):
+    xls = args.workbook
+    if xls is None:
+        xls = build_workbook.build(os.path.join(work, "plain", "tq7_sheet.xls"), ofc)
+    timed_xls = build_timed(ofc, os.path.join(work, "timed", "tq7_sheet.xls"))
+    print("%s, headless, one instance through UNO; median of %d runs each"
+          % (office_version(ofc), args.repeats))
+    print("CSV: seven fields a row, one quoted with a comma inside")
+    print()
+    print("%8s %10s %12s %12s %8s %8s | %7s %7s %7s %7s %7s  (timed variant, ms)"
+          % ("rows", "CSV bytes", "direct s", "workbook s", "ratio", "growth",
+             "read", "split", "write", "format", "rest"))
+    previous = None
+    for rows in args.rows:
+        data = csv_bytes(rows)
+        folder = tempfile.mkdtemp(dir=work)
+        csv_path = os.path.join(folder, "direct.csv")
+        with open(csv_path, "wb") as f:
+            f.write(data)
+        plain_folder = os.path.join(folder, "plain")
+        timed_folder = os.path.join(folder, "timed")
+        for place, workbook in ((plain_folder, xls), (timed_folder, timed_xls)):
+            os.mkdir(place)
+            present_csv.place(workbook, csv_path, place)
+        direct, presented = [], []
+        for _ in range(args.repeats):
+            direct.append(time_direct(ofc, csv_path, rows))
+            presented.append(time_workbook(
+                ofc, os.path.join(plain_folder, present_csv.WORKBOOK_NAME), rows))
+        split = split_of_time(ofc, os.path.join(timed_folder, present_csv.WORKBOOK_NAME),
+                              timed_folder, rows)
+        d, w = statistics.median(direct), statistics.median(presented)
+        growth = "" if previous is None else "%.2f" % (w / previous[1])
+        print("%8d %10d %12.3f %12.3f %8.1f %8s | %7d %7d %7d %7d %7d"
+              % (rows, len(data), d, w, w / d, growth, split["read"], split["split"],
+                 split["write"], split["format"], split["rest"]), flush=True)
+        previous = (rows, w)
+        shutil.rmtree(folder, ignore_errors=True)
+    print()
+    print("growth: the workbook's time against that of the row count before it")
+    print("rest: the macro's setup (sheet name, font) and page setup; the workbook's")
+    print("load and close are in 'workbook s' but in none of the columns right of it")
+    if LOADER_LEFT_OPEN:
+        print("the loader was still open after a run of %s rows"
+              % ", ".join(str(rows) for rows in LOADER_LEFT_OPEN))
+    return 0
+
+
+MODES = {"macro": bench_macro}
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--mode", choices=sorted(MODES), default="macro")
+    ap.add_argument("--workbook", help="built tq7_sheet.xls (default: build one)")
+    ap.add_argument("--rows", type=int, nargs="+", default=list(DEFAULT_ROWS))
+    ap.add_argument("--repeats", type=int, default=3)
+    args = ap.parse_args(argv)
+    work = tempfile.mkdtemp(prefix="tq7_bench_present_")
+    try:
+        with office.Office() as ofc:
+            return MODES[args.mode](args, ofc, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
