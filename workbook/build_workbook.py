@@ -20,6 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import code_names  # noqa: E402
 import office  # noqa: E402
 
 MODULE_NAME = "SheetLoader"
@@ -102,6 +103,35 @@ def add_module(doc, name, source):
     lib.insertByName(name, source)
 
 
+SCRIPTS = ("", "Asian", "Complex")
+
+
+def style_notice(doc):
+    """Arial for every script, in the default style and the notice cells, and
+    the first line of each language bold in every script.
+
+    The .xls export stores a cell in the font of its text's script, so the
+    Japanese lines take the Asian settings; and loading the intermediate
+    .xlsm brings the build machine's Asian default font back, so this is
+    done on both documents. Otherwise the workbook would name a font that
+    Windows lacks."""
+    default = doc.StyleFamilies.getByName("CellStyles").getByName("Default")
+    for script in SCRIPTS:
+        setattr(default, "CharFontName" + script, NOTICE_FONT)
+    sheet = doc.Sheets.getByIndex(0)
+    row = 0
+    for language in NOTICE:
+        for line in range(len(language)):
+            cell = sheet.getCellByPosition(0, row)
+            for script in SCRIPTS:
+                setattr(cell, "CharFontName" + script, NOTICE_FONT)
+                if line == 0:
+                    # com.sun.star.awt.FontWeight.BOLD
+                    setattr(cell, "CharWeight" + script, 150.0)
+            row += 1
+        row += 1
+
+
 def prepare_sheets(doc):
     """One sheet, holding the notice for a workbook opened without macros."""
     sheets = doc.Sheets
@@ -112,15 +142,11 @@ def prepare_sheets(doc):
     sheet.Name = SHEET_NAME
     row = 0
     for language in NOTICE:
-        for line, text in enumerate(language):
-            cell = sheet.getCellByPosition(0, row)
-            cell.String = text
-            cell.CharFontName = NOTICE_FONT
-            cell.CharFontNameAsian = NOTICE_FONT
-            if line == 0:
-                cell.CharWeight = 150.0  # com.sun.star.awt.FontWeight.BOLD
+        for text in language:
+            sheet.getCellByPosition(0, row).String = text
             row += 1
         row += 1  # an empty row between the languages
+    style_notice(doc)
 
 
 def build(out_path, ofc, grid=None):
@@ -141,11 +167,13 @@ def build(out_path, ofc, grid=None):
 
         doc = ofc.load(xlsm)
         try:
+            style_notice(doc)
             doc.storeToURL(office.file_url(xls),
                            office.props(FilterName="MS Excel 97"))
         finally:
             office.close_doc(doc)
 
+        code_names.add_code_names(xls, decompress_vba)
         check_vba_project(xls)
         os.makedirs(os.path.dirname(out_path) or ".", exist_ok=True)
         shutil.copyfile(xls, out_path)

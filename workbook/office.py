@@ -45,7 +45,7 @@ def find_soffice():
         found = shutil.which(name)
         if found:
             return found
-    raise RuntimeError("soffice not found (install libreoffice-calc-nogui)")
+    raise RuntimeError("soffice not found (install libreoffice-calc)")
 
 
 class Office:
@@ -75,22 +75,32 @@ class Office:
         self.stop()
         return False
 
+    def _command(self):
+        return [find_soffice(),
+                "--headless", "--invisible", "--norestore", "--nologo",
+                "--nodefault", "--nolockcheck"] + self._shared_arguments()
+
+    def _shared_arguments(self):
+        return ["-env:UserInstallation=" + file_url(self.profile_dir),
+                "--accept=pipe,name=%s;urp;StarOffice.ComponentContext"
+                % self.pipe_name]
+
+    def _environment(self):
+        return None
+
+    def _prepare_profile(self):
+        pass
+
     def _spawn(self):
-        cmd = [
-            find_soffice(),
-            "--headless", "--invisible", "--norestore", "--nologo",
-            "--nodefault", "--nolockcheck",
-            "-env:UserInstallation=" + file_url(self.profile_dir),
-            "--accept=pipe,name=%s;urp;StarOffice.ComponentContext"
-            % self.pipe_name,
-        ]
         # Own process group: stop() can then end exactly what we started.
         return subprocess.Popen(
-            cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
+            self._command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True,
+            env=self._environment())
 
     def start(self):
         self.profile_dir = tempfile.mkdtemp(prefix="tq7_lo_profile_")
+        self._prepare_profile()
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
@@ -172,6 +182,75 @@ class Office:
         if doc is None:
             raise RuntimeError("LibreOffice could not open %s" % path)
         return doc
+
+
+# Macro security of a profile: Low runs every macro; the default (High)
+# runs those of trusted locations only and disables the rest with a warning.
+MACRO_SECURITY_LOW = 0
+MACRO_SECURITY_HIGH = 2
+
+
+def security_settings(level, trusted_folders):
+    """registrymodifications.xcu of a profile with this macro security."""
+    from xml.sax.saxutils import escape
+    urls = "".join("<it>%s</it>" % escape(file_url(f)) for f in trusted_folders)
+    item = ('<item oor:path="/org.openoffice.Office.Common/Security/Scripting">'
+            '<prop oor:name="%s" oor:op="fuse">%s</prop></item>')
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+            'xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+            'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
+            + item % ("MacroSecurityLevel", "<value>%d</value>" % level) + "\n"
+            + item % ("SecureURL", "<value>%s</value>" % urls) + "\n"
+            + '</oor:items>\n')
+
+
+class DesktopOffice(Office):
+    """LibreOffice with windows, on the X display in DISPLAY, started as a
+    user starts it: `soffice FILE`, with a private profile whose macro
+    security is given. The same accept pipe lets a test read what it shows;
+    open() passes another file to the running instance as a second
+    `soffice FILE` would."""
+
+    def __init__(self, files, security=MACRO_SECURITY_HIGH, trusted_folders=(),
+                 start_timeout=90.0):
+        super().__init__(start_timeout)
+        self.files = list(files)
+        self.security = security
+        self.trusted_folders = list(trusted_folders)
+
+    def _environment(self):
+        env = dict(os.environ)
+        # The X11 plug-in: no desktop session is needed for it.
+        env["SAL_USE_VCLPLUGIN"] = "gen"
+        return env
+
+    def _prepare_profile(self):
+        user = os.path.join(self.profile_dir, "user")
+        os.makedirs(user)
+        with open(os.path.join(user, "registrymodifications.xcu"), "w",
+                  encoding="utf-8") as f:
+            f.write(security_settings(self.security, self.trusted_folders))
+
+    def _command(self):
+        return ([find_soffice(), "--norestore", "--nologo", "--nolockcheck"]
+                + self._shared_arguments() + self.files)
+
+    def open(self, path, timeout=60.0):
+        """`soffice PATH` with this profile: the running instance opens it."""
+        subprocess.run([find_soffice(), "--norestore", "--nologo", "--nolockcheck",
+                        "-env:UserInstallation=" + file_url(self.profile_dir), path],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=self._environment(),
+                       timeout=timeout, check=False)
+
+    def documents(self):
+        """The open documents (components with a URL or a title)."""
+        out = []
+        components = self.desktop.Components.createEnumeration()
+        while components.hasMoreElements():
+            out.append(components.nextElement())
+        return out
 
 
 def close_doc(doc):
