@@ -212,10 +212,11 @@ class DesktopOffice(Office):
     open() passes another file to the running instance as a second
     `soffice FILE` would."""
 
-    def __init__(self, files, security=MACRO_SECURITY_HIGH, trusted_folders=(),
-                 start_timeout=90.0):
+    def __init__(self, files, display, security=MACRO_SECURITY_HIGH,
+                 trusted_folders=(), start_timeout=90.0):
         super().__init__(start_timeout)
         self.files = list(files)
+        self.display = display
         self.security = security
         self.trusted_folders = list(trusted_folders)
 
@@ -223,6 +224,7 @@ class DesktopOffice(Office):
         env = dict(os.environ)
         # The X11 plug-in: no desktop session is needed for it.
         env["SAL_USE_VCLPLUGIN"] = "gen"
+        env["DISPLAY"] = self.display
         return env
 
     def _prepare_profile(self):
@@ -251,6 +253,51 @@ class DesktopOffice(Office):
         while components.hasMoreElements():
             out.append(components.nextElement())
         return out
+
+
+class XDisplay:
+    """A private Xvfb display, so that the windows and key presses of one
+    test meet no other program's."""
+
+    def __init__(self):
+        self.proc = None
+        self.name = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self, timeout=10.0):
+        xvfb = shutil.which("Xvfb")
+        if not xvfb:
+            raise RuntimeError("Xvfb not found (install xvfb)")
+        for number in range(160, 220):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or \
+                    os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.proc = subprocess.Popen(
+                [xvfb, ":%d" % number, "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp"], stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline and self.proc.poll() is None:
+                if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                    self.name = ":%d" % number
+                    return self.name
+                time.sleep(0.05)
+            self.stop()
+        raise RuntimeError("no X display could be started")
+
+    def stop(self):
+        if self.proc is not None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+            self.proc = None
 
 
 def close_doc(doc):
