@@ -205,6 +205,23 @@ def security_settings(level, trusted_folders):
             + '</oor:items>\n')
 
 
+def write_profile(profile_dir, level, trusted_folders=()):
+    """A profile folder whose only setting is its macro security."""
+    user = os.path.join(profile_dir, "user")
+    os.makedirs(user, exist_ok=True)
+    with open(os.path.join(user, "registrymodifications.xcu"), "w",
+              encoding="utf-8") as f:
+        f.write(security_settings(level, trusted_folders))
+
+
+def desktop_environment(display):
+    env = dict(os.environ)
+    # The X11 plug-in: no desktop session is needed for it.
+    env["SAL_USE_VCLPLUGIN"] = "gen"
+    env["DISPLAY"] = display
+    return env
+
+
 class DesktopOffice(Office):
     """LibreOffice with windows, on the X display in DISPLAY, started as a
     user starts it: `soffice FILE`, with a private profile whose macro
@@ -221,18 +238,10 @@ class DesktopOffice(Office):
         self.trusted_folders = list(trusted_folders)
 
     def _environment(self):
-        env = dict(os.environ)
-        # The X11 plug-in: no desktop session is needed for it.
-        env["SAL_USE_VCLPLUGIN"] = "gen"
-        env["DISPLAY"] = self.display
-        return env
+        return desktop_environment(self.display)
 
     def _prepare_profile(self):
-        user = os.path.join(self.profile_dir, "user")
-        os.makedirs(user)
-        with open(os.path.join(user, "registrymodifications.xcu"), "w",
-                  encoding="utf-8") as f:
-            f.write(security_settings(self.security, self.trusted_folders))
+        write_profile(self.profile_dir, self.security, self.trusted_folders)
 
     def _command(self):
         return ([find_soffice(), "--norestore", "--nologo", "--nolockcheck"]
@@ -247,12 +256,35 @@ class DesktopOffice(Office):
                        timeout=timeout, check=False)
 
     def documents(self):
-        """The open documents (components with a URL or a title)."""
-        out = []
-        components = self.desktop.Components.createEnumeration()
-        while components.hasMoreElements():
-            out.append(components.nextElement())
-        return out
+        return documents(self.desktop)
+
+
+def documents(desktop):
+    """The components open in a desktop."""
+    out = []
+    components = desktop.Components.createEnumeration()
+    while components.hasMoreElements():
+        out.append(components.nextElement())
+    return out
+
+
+def connect(pipe_name, timeout):
+    """(component context, desktop) of the instance accepting on pipe_name,
+    or RuntimeError after `timeout` seconds."""
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    url = "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe_name
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            ctx = resolver.resolve(url)
+            return ctx, ctx.ServiceManager.createInstanceWithContext(
+                "com.sun.star.frame.Desktop", ctx)
+        except NoConnectException:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no office accepted on pipe %s" % pipe_name)
+            time.sleep(0.25)
 
 
 class XDisplay:

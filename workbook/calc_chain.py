@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""The whole way from the host's Output to the presented sheet, with real parts.
+
+The sample host (in Wine) outputs a set through the module, which writes
+tq7_sheet.csv and opens tq7_sheet.xls with ShellExecuteA. The prefix's .xls
+association runs Wine's `winebrowser.exe "%1"`, whose Browsers setting names
+open_in_calc.sh, which starts LibreOffice Calc with windows; the workbook's
+Auto_Open presents the CSV. A UNO pipe of that LibreOffice serves only to
+read what it shows, and the id its launcher notes to end it.
+
+Usage (in a Wine session: WINEPREFIX and DISPLAY set):
+  /usr/bin/python3 calc_chain.py --host-folder DIR --out DIR [--row N]
+DIR holds sample_host.exe, tq7_sheet.tq7 and tq7_sheet.xls. Writes
+report.txt (the host's), sheet_cells.json and calc.png (the spreadsheet
+window) into --out.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import office  # noqa: E402
+import present_csv  # noqa: E402
+
+LAUNCHER = os.path.join(HERE, "open_in_calc.sh")
+WAIT = 120.0  # seconds: starting LibreOffice and presenting, under load
+HOST_WAIT = 180
+
+
+def wine(*args, timeout=120):
+    return subprocess.run(["wine"] + list(args), stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=timeout)
+
+
+def windows_path(path):
+    return subprocess.run(["winepath", "-w", path], check=True, text=True,
+                          capture_output=True, stdin=subprocess.DEVNULL,
+                          timeout=120).stdout.strip()
+
+
+def register_association(launcher=LAUNCHER):
+    """.xls opens with winebrowser, and winebrowser runs the launcher."""
+    for key, name, value in (
+            (r"HKLM\Software\Classes\.xls", None, "tq7calc.workbook"),
+            (r"HKLM\Software\Classes\tq7calc.workbook\shell\open\command", None,
+             r'"C:\windows\system32\winebrowser.exe" "%1"'),
+            (r"HKCU\Software\Wine\WineBrowser", "Browsers", launcher)):
+        args = ["reg", "add", key] + (["/v", name] if name else ["/ve"]) + \
+            ["/d", value, "/f"]
+        if wine(*args).returncode != 0:
+            raise RuntimeError("wine reg add %s failed" % key)
+
+
+class Chain:
+    """One LibreOffice that the association will start, with a private
+    profile in which the plug-in's folder is a trusted location."""
+
+    def __init__(self, plugin_folder):
+        self.work = tempfile.mkdtemp(prefix="tq7_chain_")
+        self.profile = os.path.join(self.work, "profile")
+        office.write_profile(self.profile, office.MACRO_SECURITY_HIGH,
+                             [plugin_folder])
+        self.pipe = "tq7_%s" % uuid.uuid4().hex
+        self.pid_file = os.path.join(self.work, "calc.pid")
+        self.desktop = None
+
+    def environment(self):
+        env = dict(os.environ)
+        env.update(TQ7_CALC_PROFILE=office.file_url(self.profile),
+                   TQ7_CALC_PIPE=self.pipe, TQ7_CALC_PID_FILE=self.pid_file)
+        return env
+
+    def run_host(self, host_folder, out, row):
+        """The sample host's scripted Output of `row`; its exit status."""
+        os.makedirs(out, exist_ok=True)
+        host = subprocess.run(
+            ["wine", os.path.join(host_folder, "sample_host.exe"), "--script",
+             windows_path(out), "--output-row", str(row)],
+            cwd=host_folder, env=self.environment(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            timeout=HOST_WAIT)
+        return host.returncode
+
+    def started(self):
+        return os.path.isfile(self.pid_file) and os.path.getsize(self.pid_file) > 0
+
+    def wait_presented(self, loader_path, timeout=WAIT):
+        """The presented document, once the loader has closed itself."""
+        deadline = time.monotonic() + timeout
+        while not self.started():
+            if time.monotonic() > deadline:
+                raise RuntimeError("the association started no LibreOffice "
+                                   "within %d s" % timeout)
+            time.sleep(0.25)
+        _, self.desktop = office.connect(self.pipe, deadline - time.monotonic())
+        loader_url = office.file_url(loader_path)
+        last = None
+        while time.monotonic() < deadline:
+            try:
+                docs = [d for d in office.documents(self.desktop)
+                        if hasattr(d, "Sheets")]
+                loaders = [d for d in docs if d.getURL() == loader_url]
+                presented = [d for d in docs if d.getURL() == ""]
+                if presented and not loaders:
+                    return presented[-1]
+                last = [d.getURL() for d in docs]
+            except Exception as e:  # a document closing while it is read
+                last = e
+            time.sleep(0.5)
+        raise RuntimeError("no presented sheet within %d s; last seen: %r"
+                           % (timeout, last))
+
+    def screenshot(self, path):
+        """The spreadsheet's window as PNG."""
+        env = dict(os.environ)
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "LibreOffice Calc"],
+            env=env, capture_output=True, text=True, timeout=30).stdout.split()
+        if not found:
+            raise RuntimeError("no LibreOffice Calc window on %s" % env.get("DISPLAY"))
+        subprocess.run(["import", "-window", found[0], path], env=env,
+                       check=True, timeout=60, stdin=subprocess.DEVNULL)
+
+    def stop(self):
+        """End the LibreOffice the association started, and drop the profile."""
+        if self.desktop is not None:
+            try:
+                self.desktop.terminate()
+            except Exception:
+                pass  # the bridge goes away while terminating
+            self.desktop = None
+        if self.started():
+            with open(self.pid_file) as f:
+                group = int(f.read().split()[0])
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and group_alive(group):
+                time.sleep(0.25)
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except (ProcessLookupError, PermissionError):
+        return False
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--host-folder", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--row", default=4, type=int)
+    args = ap.parse_args(argv)
+    host_folder = os.path.abspath(args.host_folder)
+    register_association()
+    chain = Chain(host_folder)
+    try:
+        status = chain.run_host(host_folder, args.out, args.row)
+        doc = chain.wait_presented(os.path.join(host_folder, present_csv.WORKBOOK_NAME))
+        cells = present_csv.read_cells(doc)
+        with open(os.path.join(args.out, "sheet_cells.json"), "w",
+                  encoding="utf-8") as f:
+            json.dump(cells, f, ensure_ascii=False, indent=1)
+        time.sleep(1)  # let the window finish painting before the picture
+        chain.screenshot(os.path.join(args.out, "calc.png"))
+    finally:
+        chain.stop()
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
