@@ -10,9 +10,11 @@ read what it shows, and the id its launcher notes to end it.
 
 Usage (in a Wine session: WINEPREFIX and DISPLAY set):
   /usr/bin/python3 calc_chain.py --host-folder DIR --out DIR [--row N]
-DIR holds sample_host.exe, tq7_sheet.tq7 and tq7_sheet.xls. Writes
-report.txt (the host's), sheet_cells.json and calc.png (the spreadsheet
-window) into --out.
+  /usr/bin/python3 calc_chain.py --host-folder DIR --window
+DIR holds sample_host.exe, tq7_sheet.tq7 and tq7_sheet.xls. The scripted
+run writes report.txt (the host's), sheet_cells.json and calc.png (the
+spreadsheet window) into --out; --window shows the host for a person. Either
+way the LibreOffice that was started is ended afterwards.
 """
 
 import argparse
@@ -62,6 +64,16 @@ def register_association(launcher=LAUNCHER):
             raise RuntimeError("wine reg add %s failed" % key)
 
 
+def unregister_association():
+    """Take the association away again, so that no later Output in this
+    prefix starts a LibreOffice that nobody ends."""
+    for args in (["reg", "delete", r"HKLM\Software\Classes\tq7calc.workbook", "/f"],
+                 ["reg", "delete", r"HKLM\Software\Classes\.xls", "/ve", "/f"],
+                 ["reg", "delete", r"HKCU\Software\Wine\WineBrowser", "/v",
+                  "Browsers", "/f"]):
+        wine(*args)
+
+
 class Chain:
     """One LibreOffice that the association will start, with a private
     profile in which the plug-in's folder is a trusted location."""
@@ -91,6 +103,12 @@ class Chain:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             timeout=HOST_WAIT)
         return host.returncode
+
+    def run_host_window(self, host_folder):
+        """The sample host's window, for a person: no time limit."""
+        subprocess.run(["wine", os.path.join(host_folder, "sample_host.exe")],
+                       cwd=host_folder, env=self.environment(),
+                       stdin=subprocess.DEVNULL, check=False)
 
     def started(self):
         return os.path.isfile(self.pid_file) and os.path.getsize(self.pid_file) > 0
@@ -164,13 +182,20 @@ def group_alive(group):
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--host-folder", required=True)
-    ap.add_argument("--out", required=True)
+    ap.add_argument("--out", help="scripted Output into this folder")
     ap.add_argument("--row", default=4, type=int)
+    ap.add_argument("--window", action="store_true",
+                    help="the host's window for a person instead of a script")
     args = ap.parse_args(argv)
+    if not args.window and not args.out:
+        ap.error("--out or --window is needed")
     host_folder = os.path.abspath(args.host_folder)
     register_association()
     chain = Chain(host_folder)
     try:
+        if args.window:
+            chain.run_host_window(host_folder)
+            return 0
         status = chain.run_host(host_folder, args.out, args.row)
         doc = chain.wait_presented(os.path.join(host_folder, present_csv.WORKBOOK_NAME))
         cells = present_csv.read_cells(doc)
@@ -181,6 +206,7 @@ def main(argv=None):
         chain.screenshot(os.path.join(args.out, "calc.png"))
     finally:
         chain.stop()
+        unregister_association()
     return status
 
 

@@ -41,6 +41,7 @@ class OutputInCalcTest(unittest.TestCase):
         for name in PLUGIN_FILES:
             shutil.copy(os.path.join(BUILD_DIR, name), plugins)
         calc_chain.register_association()
+        self.addCleanup(calc_chain.unregister_association)
         chain = calc_chain.Chain(plugins)
         self.addCleanup(chain.stop)
         out = os.path.join(folder, "out")
