@@ -41,7 +41,9 @@ NOTICE = (
      "with a macro. Macros are off, so nothing is shown.",
      "Enable content in the message bar, or unblock the file (Properties, "
      "Unblock) or add its folder to the trusted locations (Trust Center), "
-     "then open the workbook again."),
+     "then open the workbook again. In LibreOffice: Tools > Options > "
+     "LibreOffice > Security > Macro Security > Trusted Sources, add this "
+     "folder."),
     ("\u3053\u306e\u30d6\u30c3\u30af\u306f\u3001\u96a3\u306b\u4fdd\u5b58"
      "\u3055\u308c\u305f tq7_sheet.csv \u3092\u30de\u30af\u30ed\u3067\u8868"
      "\u793a\u3057\u307e\u3059\u3002\u30de\u30af\u30ed\u304c\u7121\u52b9"
@@ -55,7 +57,13 @@ NOTICE = (
      "\u30a9\u30eb\u30c0\u30fc\u3092\u4fe1\u983c\u3067\u304d\u308b\u5834"
      "\u6240\uff08\u30c8\u30e9\u30b9\u30c8 \u30bb\u30f3\u30bf\u30fc\uff09"
      "\u306b\u8ffd\u52a0\u3057\u3066\u304b\u3089\u3001\u3082\u3046\u4e00"
-     "\u5ea6\u958b\u3044\u3066\u304f\u3060\u3055\u3044\u3002"),
+     "\u5ea6\u958b\u3044\u3066\u304f\u3060\u3055\u3044\u3002"
+     "LibreOffice \u3067\u306f\u3001\u30c4\u30fc\u30eb > \u30aa\u30d7"
+     "\u30b7\u30e7\u30f3 > LibreOffice > \u30bb\u30ad\u30e5\u30ea\u30c6"
+     "\u30a3 > \u30de\u30af\u30ed\u30bb\u30ad\u30e5\u30ea\u30c6\u30a3 > "
+     "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9 \u3067\u3001\u3053"
+     "\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u3092\u8ffd\u52a0\u3057\u3066"
+     "\u304f\u3060\u3055\u3044\u3002"),
 )
 
 
