@@ -78,7 +78,10 @@ class Chain:
     """One LibreOffice that the association will start, with a private
     profile in which the plug-in's folder is a trusted location."""
 
-    def __init__(self, plugin_folder):
+    def __init__(self, plugin_folder, display=None):
+        # display: an X display for LibreOffice apart from Wine's, so that
+        # its windows meet no other program's; by default Wine's own.
+        self.display = display or os.environ.get("DISPLAY")
         self.work = tempfile.mkdtemp(prefix="tq7_chain_")
         self.profile = os.path.join(self.work, "profile")
         office.write_profile(self.profile, office.MACRO_SECURITY_HIGH,
@@ -90,7 +93,8 @@ class Chain:
     def environment(self):
         env = dict(os.environ)
         env.update(TQ7_CALC_PROFILE=office.file_url(self.profile),
-                   TQ7_CALC_PIPE=self.pipe, TQ7_CALC_PID_FILE=self.pid_file)
+                   TQ7_CALC_PIPE=self.pipe, TQ7_CALC_PID_FILE=self.pid_file,
+                   TQ7_CALC_DISPLAY=self.display)
         return env
 
     def run_host(self, host_folder, out, row):
@@ -141,12 +145,12 @@ class Chain:
 
     def screenshot(self, path):
         """The spreadsheet's window as PNG."""
-        env = dict(os.environ)
+        env = dict(os.environ, DISPLAY=self.display)
         found = subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "LibreOffice Calc"],
             env=env, capture_output=True, text=True, timeout=30).stdout.split()
         if not found:
-            raise RuntimeError("no LibreOffice Calc window on %s" % env.get("DISPLAY"))
+            raise RuntimeError("no LibreOffice Calc window on %s" % self.display)
         subprocess.run(["import", "-window", found[0], path], env=env,
                        check=True, timeout=60, stdin=subprocess.DEVNULL)
 

@@ -225,11 +225,12 @@ def desktop_environment(display):
 class DesktopOffice(Office):
     """LibreOffice with windows, on the X display in DISPLAY, started as a
     user starts it: `soffice FILE`, with a private profile whose macro
-    security is given. The same accept pipe lets a test read what it shows;
+    security is given (None: the profile's default, High with no trusted
+    location). The same accept pipe lets a test read what it shows;
     open() passes another file to the running instance as a second
     `soffice FILE` would."""
 
-    def __init__(self, files, display, security=MACRO_SECURITY_HIGH,
+    def __init__(self, files, display, security=None,
                  trusted_folders=(), start_timeout=90.0):
         super().__init__(start_timeout)
         self.files = list(files)
@@ -241,7 +242,8 @@ class DesktopOffice(Office):
         return desktop_environment(self.display)
 
     def _prepare_profile(self):
-        write_profile(self.profile_dir, self.security, self.trusted_folders)
+        if self.security is not None:
+            write_profile(self.profile_dir, self.security, self.trusted_folders)
 
     def _command(self):
         return ([find_soffice(), "--norestore", "--nologo", "--nolockcheck"]

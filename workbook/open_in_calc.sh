@@ -4,8 +4,13 @@
 # Optional: TQ7_CALC_PROFILE, the file URL of a profile folder to use;
 # TQ7_CALC_PIPE, a UNO pipe to accept on, for reading back what is shown;
 # TQ7_CALC_PID_FILE, where the id of the started group goes, so that the one
-# who set this up can end exactly that LibreOffice.
+# who set this up can end exactly that LibreOffice; TQ7_CALC_DISPLAY, an X
+# display for LibreOffice other than Wine's.
 [ $# -ge 1 ] || { echo "usage: $0 URL" >&2; exit 2; }
+if [ -n "${TQ7_CALC_DISPLAY:-}" ]; then
+    DISPLAY=$TQ7_CALC_DISPLAY
+    export DISPLAY
+fi
 SAL_USE_VCLPLUGIN=${SAL_USE_VCLPLUGIN:-gen}
 export SAL_USE_VCLPLUGIN
 # A group of its own, which outlives the Wine process that started it.

@@ -51,14 +51,18 @@ def wait_for(what, probe, timeout=WAIT):
                          % (timeout, what, last_error))
 
 
-def shown(calc):
-    """(loaders, presented): documents showing the workbook's URL, and the
+def shown(calc, xls):
+    """(loaders, presented): documents showing the workbook xls, and the
     untitled spreadsheets the macro made."""
+    loader_url = office.file_url(xls)
     loaders, presented = [], []
     for doc in calc.documents():
         if not hasattr(doc, "Sheets"):
             continue
-        (presented if doc.getURL() == "" else loaders).append(doc)
+        if doc.getURL() == loader_url:
+            loaders.append(doc)
+        elif doc.getURL() == "":
+            presented.append(doc)
     return loaders, presented
 
 
@@ -132,7 +136,7 @@ class OpenedInCalcTest(unittest.TestCase):
                 folder, xls = self.place(FIRST)
                 calc = self.open_as_user(xls, **security(folder))
                 first = wait_for("the presented sheet and the loader closed",
-                                 lambda: self.presented_alone(calc, 1))
+                                 lambda: self.presented_alone(calc, xls))
                 self.assertEqual(present_csv.read_cells(first)["rows"],
                                  expected_rows(FIRST))
                 self.assertEqual(first.Sheets.getByIndex(0).Name, "tq7_sheet")
@@ -145,43 +149,72 @@ class OpenedInCalcTest(unittest.TestCase):
                 self.put_csv(folder, SECOND)
                 calc.open(xls)
                 latest = wait_for("the second presented sheet",
-                                  lambda: self.newest_presented(calc, first))
+                                  lambda: self.newest_presented(calc, xls, first))
                 self.assertEqual(present_csv.read_cells(latest)["rows"],
                                  expected_rows(SECOND))
                 wait_for("the loader closed again",
-                         lambda: not shown(calc)[0])
+                         lambda: not shown(calc, xls)[0])
                 self.assert_loader_unchanged(xls)
                 # LibreOffice opens a file in the window of an untitled,
                 # unmodified document, and the presented sheet is one: the
                 # newest set takes its place (workbook/README.md).
-                self.assertEqual(len(shown(calc)[1]), 1,
+                self.assertEqual(len(shown(calc, xls)[1]), 1,
                                  "expected the newest presented sheet alone")
                 calc.stop()
 
-    def presented_alone(self, calc, count):
-        loaders, presented = shown(calc)
-        if loaders or len(presented) != count:
-            return None
-        return presented[-1]
+    def test_a_changed_or_saved_sheet_stays_beside_the_next(self):
+        # Only an untitled, unmodified document gives its window to the next
+        # file; the user's edit (or Save) is stood in for through UNO.
+        cases = [
+            ("changed", lambda doc, folder: setattr(
+                doc.Sheets.getByIndex(0).getCellByPosition(5, 5), "String", "x")),
+            ("saved", lambda doc, folder: doc.storeAsURL(
+                office.file_url(os.path.join(folder, "kept.ods")), ())),
+        ]
+        for name, keep in cases:
+            with self.subTest(case=name):
+                folder, xls = self.place(FIRST)
+                calc = self.open_as_user(xls, security=office.MACRO_SECURITY_LOW)
+                first = wait_for("the presented sheet",
+                                 lambda: self.presented_alone(calc, xls))
+                keep(first, folder)
+                self.put_csv(folder, SECOND)
+                calc.open(xls)
+                latest = wait_for("the second presented sheet",
+                                  lambda: self.newest_presented(calc, xls, first))
+                self.assertEqual(present_csv.read_cells(latest)["rows"],
+                                 expected_rows(SECOND))
+                wait_for("the loader closed again", lambda: not shown(calc, xls)[0])
+                self.assertEqual(present_csv.read_cells(first)["rows"][:3],
+                                 expected_rows(FIRST)[:3],
+                                 "expected the %s sheet still open" % name)
+                first.setModified(False)  # so that ending LibreOffice asks nothing
+                calc.stop()
 
-    def newest_presented(self, calc, first):
-        for doc in shown(calc)[1]:
+    def presented_alone(self, calc, xls):
+        loaders, presented = shown(calc, xls)
+        if loaders or len(presented) != 1:
+            return None
+        return presented[0]
+
+    def newest_presented(self, calc, xls, first):
+        for doc in shown(calc, xls)[1]:
             if doc != first and present_csv.read_cells(doc)["rows"]:
                 return doc
         return None
 
     def test_macros_not_allowed_show_the_notice(self):
         folder, xls = self.place(FIRST)
-        calc = self.open_as_user(xls, security=office.MACRO_SECURITY_HIGH)
+        calc = self.open_as_user(xls)  # a new profile's own security
         title = press_return_on_macro_box(self.display.name)
         loader = wait_for("the workbook shown after the macro warning",
-                          lambda: (shown(calc)[0] or [None])[0])
+                          lambda: (shown(calc, xls)[0] or [None])[0])
         english, japanese = build_workbook.NOTICE
         self.assertEqual(present_csv.read_cells(loader)["rows"],
                          [list(english[:1]), list(english[1:]), [],
                           list(japanese[:1]), list(japanese[1:])],
                          "expected the notice after answering %r" % title)
-        loaders, presented = shown(calc)
+        loaders, presented = shown(calc, xls)
         self.assertEqual((len(loaders), len(presented)), (1, 0),
                          "expected the loader alone, with nothing presented")
         self.assert_loader_unchanged(xls)

@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import calc_chain  # noqa: E402
+import office  # noqa: E402
 import present_csv  # noqa: E402
 from test_workbook import expected_rows  # noqa: E402
 
@@ -42,7 +43,12 @@ class OutputInCalcTest(unittest.TestCase):
             shutil.copy(os.path.join(BUILD_DIR, name), plugins)
         calc_chain.register_association()
         self.addCleanup(calc_chain.unregister_association)
-        chain = calc_chain.Chain(plugins)
+        # LibreOffice's windows on a display of their own: the suite's other
+        # tests drive Wine windows on the session's display meanwhile.
+        display = office.XDisplay()
+        self.addCleanup(display.stop)
+        display.start()
+        chain = calc_chain.Chain(plugins, display.name)
         self.addCleanup(chain.stop)
         out = os.path.join(folder, "out")
         status = chain.run_host(plugins, out, OUTPUT_ROW)
