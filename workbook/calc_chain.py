@@ -21,7 +21,6 @@ import argparse
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -156,31 +155,12 @@ class Chain:
 
     def stop(self):
         """End the LibreOffice the association started, and drop the profile."""
-        if self.desktop is not None:
-            try:
-                self.desktop.terminate()
-            except Exception:
-                pass  # the bridge goes away while terminating
-            self.desktop = None
+        office.terminate(self.desktop)
+        self.desktop = None
         if self.started():
             with open(self.pid_file) as f:
-                group = int(f.read().split()[0])
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline and group_alive(group):
-                time.sleep(0.25)
-            try:
-                os.killpg(group, signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                pass
+                office.end_group(int(f.read().split()[0]), grace=30)
         shutil.rmtree(self.work, ignore_errors=True)
-
-
-def group_alive(group):
-    try:
-        os.killpg(group, 0)
-        return True
-    except (ProcessLookupError, PermissionError):
-        return False
 
 
 def main(argv=None):

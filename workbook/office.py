@@ -48,7 +48,44 @@ def find_soffice():
     raise RuntimeError("soffice not found (install libreoffice-calc)")
 
 
-class Office:
+class Started:
+    """start() and stop() as a context manager."""
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+def terminate(desktop):
+    """Ask an office to end; it answers by closing the bridge, or not at all."""
+    if desktop is None:
+        return
+    try:
+        desktop.terminate()
+    except Exception:
+        pass  # the bridge goes away while terminating
+
+
+def end_group(group, grace=0.0):
+    """SIGKILL a process group, after `grace` seconds for it to end by itself."""
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline:
+        try:
+            os.killpg(group, 0)
+        except (ProcessLookupError, PermissionError):
+            return
+        time.sleep(0.25)
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+class Office(Started):
     """A headless LibreOffice reached through a named pipe.
 
     Use as a context manager:
@@ -66,14 +103,6 @@ class Office:
         self.pipe_name = "tq7_%s" % uuid.uuid4().hex
 
     # -- lifecycle ---------------------------------------------------------
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
 
     def _command(self):
         return [find_soffice(),
@@ -138,10 +167,7 @@ class Office:
     def _kill_group(self):
         if self.proc is None:
             return
-        try:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
+        end_group(self.proc.pid)
         try:
             self.proc.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -149,11 +175,7 @@ class Office:
 
     def stop(self):
         """Terminate our soffice (politely, then by force) and drop the profile."""
-        if self.desktop is not None:
-            try:
-                self.desktop.terminate()
-            except Exception:
-                pass  # the bridge goes away while terminating
+        terminate(self.desktop)
         self.desktop = None
         self.ctx = None
         if self.proc is not None:
@@ -289,21 +311,13 @@ def connect(pipe_name, timeout):
             time.sleep(0.25)
 
 
-class XDisplay:
+class XDisplay(Started):
     """A private Xvfb display, so that the windows and key presses of one
     test meet no other program's."""
 
     def __init__(self):
         self.proc = None
         self.name = None
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
 
     def start(self, timeout=10.0):
         xvfb = shutil.which("Xvfb")

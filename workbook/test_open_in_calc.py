@@ -144,16 +144,7 @@ class OpenedInCalcTest(unittest.TestCase):
                                  "expected the presented sheet marked saved")
                 self.assert_loader_unchanged(xls)
 
-                # The next Output: another CSV, the workbook opened again by
-                # a second `soffice FILE`, the first presentation still open.
-                self.put_csv(folder, SECOND)
-                calc.open(xls)
-                latest = wait_for("the second presented sheet",
-                                  lambda: self.newest_presented(calc, xls, first))
-                self.assertEqual(present_csv.read_cells(latest)["rows"],
-                                 expected_rows(SECOND))
-                wait_for("the loader closed again",
-                         lambda: not shown(calc, xls)[0])
+                self.next_output(calc, folder, xls, first)
                 self.assert_loader_unchanged(xls)
                 # LibreOffice opens a file in the window of an untitled,
                 # unmodified document, and the presented sheet is one: the
@@ -178,18 +169,24 @@ class OpenedInCalcTest(unittest.TestCase):
                 first = wait_for("the presented sheet",
                                  lambda: self.presented_alone(calc, xls))
                 keep(first, folder)
-                self.put_csv(folder, SECOND)
-                calc.open(xls)
-                latest = wait_for("the second presented sheet",
-                                  lambda: self.newest_presented(calc, xls, first))
-                self.assertEqual(present_csv.read_cells(latest)["rows"],
-                                 expected_rows(SECOND))
-                wait_for("the loader closed again", lambda: not shown(calc, xls)[0])
+                self.next_output(calc, folder, xls, first)
                 self.assertEqual(present_csv.read_cells(first)["rows"][:3],
                                  expected_rows(FIRST)[:3],
                                  "expected the %s sheet still open" % name)
                 first.setModified(False)  # so that ending LibreOffice asks nothing
                 calc.stop()
+
+    def next_output(self, calc, folder, xls, first):
+        """The next Output: another CSV, the workbook opened again by a
+        second `soffice FILE` while `first` is still open; it must present
+        the new CSV in a new document and close itself again."""
+        self.put_csv(folder, SECOND)
+        calc.open(xls)
+        latest = wait_for("the second presented sheet",
+                          lambda: self.newest_presented(calc, xls, first))
+        self.assertEqual(present_csv.read_cells(latest)["rows"],
+                         expected_rows(SECOND))
+        wait_for("the loader closed again", lambda: not shown(calc, xls)[0])
 
     def presented_alone(self, calc, xls):
         loaders, presented = shown(calc, xls)
