@@ -50,27 +50,52 @@ def windows_path(path):
                           timeout=120).stdout.strip()
 
 
+XLS_KEY = r"HKLM\Software\Classes\.xls"
+CLASS_KEY = r"HKLM\Software\Classes\tq7calc.workbook"
+BROWSER_KEY = r"HKCU\Software\Wine\WineBrowser"
+
+
+def reg_value(key, name=None):
+    """A string value of the prefix's registry, or None where there is none."""
+    args = ["wine", "reg", "query", key] + (["/v", name] if name else ["/ve"])
+    found = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True,
+                           text=True, timeout=120)
+    if found.returncode != 0:
+        return None
+    for line in found.stdout.splitlines():
+        parts = line.strip().split("    ")
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            return parts[2] if len(parts) > 2 else ""
+    return None
+
+
+def reg_set(key, name, value):
+    """Set a string value, or delete it when value is None."""
+    which = ["/v", name] if name else ["/ve"]
+    if value is None:
+        wine("reg", "delete", key, *which, "/f")
+    elif wine("reg", "add", key, *which, "/d", value, "/f").returncode != 0:
+        raise RuntimeError("wine reg add %s failed" % key)
+
+
 def register_association(launcher=LAUNCHER):
-    """.xls opens with winebrowser, and winebrowser runs the launcher."""
-    for key, name, value in (
-            (r"HKLM\Software\Classes\.xls", None, "tq7calc.workbook"),
-            (r"HKLM\Software\Classes\tq7calc.workbook\shell\open\command", None,
-             r'"C:\windows\system32\winebrowser.exe" "%1"'),
-            (r"HKCU\Software\Wine\WineBrowser", "Browsers", launcher)):
-        args = ["reg", "add", key] + (["/v", name] if name else ["/ve"]) + \
-            ["/d", value, "/f"]
-        if wine(*args).returncode != 0:
-            raise RuntimeError("wine reg add %s failed" % key)
+    """.xls opens with winebrowser, and winebrowser runs the launcher.
+    Returns what was there before, for unregister_association."""
+    saved = (reg_value(XLS_KEY), reg_value(BROWSER_KEY, "Browsers"))
+    reg_set(XLS_KEY, None, "tq7calc.workbook")
+    reg_set(CLASS_KEY + r"\shell\open\command", None,
+            r'"C:\windows\system32\winebrowser.exe" "%1"')
+    reg_set(BROWSER_KEY, "Browsers", launcher)
+    return saved
 
 
-def unregister_association():
-    """Take the association away again, so that no later Output in this
+def unregister_association(saved):
+    """Put back what the association was, so that no later Output in this
     prefix starts a LibreOffice that nobody ends."""
-    for args in (["reg", "delete", r"HKLM\Software\Classes\tq7calc.workbook", "/f"],
-                 ["reg", "delete", r"HKLM\Software\Classes\.xls", "/ve", "/f"],
-                 ["reg", "delete", r"HKCU\Software\Wine\WineBrowser", "/v",
-                  "Browsers", "/f"]):
-        wine(*args)
+    xls, browsers = saved
+    wine("reg", "delete", CLASS_KEY, "/f")
+    reg_set(XLS_KEY, None, xls)
+    reg_set(BROWSER_KEY, "Browsers", browsers)
 
 
 class Chain:
@@ -174,7 +199,7 @@ def main(argv=None):
     if not args.window and not args.out:
         ap.error("--out or --window is needed")
     host_folder = os.path.abspath(args.host_folder)
-    register_association()
+    saved = register_association()
     chain = Chain(host_folder)
     try:
         if args.window:
@@ -190,7 +215,7 @@ def main(argv=None):
         chain.screenshot(os.path.join(args.out, "calc.png"))
     finally:
         chain.stop()
-        unregister_association()
+        unregister_association(saved)
     return status
 
 

@@ -41,8 +41,8 @@ class OutputInCalcTest(unittest.TestCase):
         os.mkdir(plugins)
         for name in PLUGIN_FILES:
             shutil.copy(os.path.join(BUILD_DIR, name), plugins)
-        calc_chain.register_association()
-        self.addCleanup(calc_chain.unregister_association)
+        self.addCleanup(calc_chain.unregister_association,
+                        calc_chain.register_association())
         # LibreOffice's windows on a display of their own: the suite's other
         # tests drive Wine windows on the session's display meanwhile.
         display = office.XDisplay()
