@@ -437,6 +437,9 @@ BOF_WORKSHEET = 0x0010
 BEFORE_SHEET_CODE_NAME = {0x01B2, 0x01B8}
 AFTER_SHEET_CODE_NAME = {0x0801, 0x086C, 0x0862, 0x0867, 0x0868, 0x0871,
                          0x0872, 0x0878}
+FONT = 0x0031
+# Fonts that every English and Japanese Windows has.
+WINDOWS_FONTS = {"Arial", "Courier New", "Times New Roman", "Tahoma"}
 WORKBOOK_BASE = b"0{00020819-0000-0000-C000-000000000046}"
 WORKSHEET_BASE = b"0{00020820-0000-0000-C000-000000000046}"
 
@@ -718,6 +721,20 @@ class VbaProjectTest(unittest.TestCase):
         with self.subTest(record="INDEX"):
             if not indexes:
                 self.skipTest("the workbook has no INDEX record to check")
+
+    def test_fonts_are_on_every_windows(self):
+        # FONT records: the name is a ShortXLUnicodeString at offset 14.
+        # The build machine's own fonts (DejaVu Sans for Asian text) must not
+        # be stored; Arial is on English and Japanese Windows alike.
+        names = []
+        for kind, data, _ in biff_records(self.streams["Workbook"]):
+            if kind == FONT:
+                count, high = data[14], data[15] & 1
+                text = data[16:16 + count * (2 if high else 1)]
+                names.append(text.decode("utf-16-le" if high else "latin-1"))
+        self.assertTrue(names, "no FONT record")
+        self.assertEqual(sorted(set(names) - WINDOWS_FONTS), [],
+                         "fonts that Windows lacks, in %r" % names)
 
     def test_performance_cache_is_ignored(self):
         # Version 0xFFFF matches no VBA build, so the application ignores
