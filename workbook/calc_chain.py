@@ -59,10 +59,12 @@ def reg_value(key, name=None):
     """A string value of the prefix's registry, or None where there is none."""
     args = ["wine", "reg", "query", key] + (["/v", name] if name else ["/ve"])
     found = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True,
-                           text=True, timeout=120)
+                           timeout=120)
     if found.returncode != 0:
         return None
-    for line in found.stdout.splitlines():
+    # reg writes in the locale's Wine code page (Shift-JIS in Japanese); the
+    # bytes go back to reg add as they came.
+    for line in found.stdout.decode("utf-8", "surrogateescape").splitlines():
         parts = line.strip().split("    ")
         if len(parts) >= 2 and parts[1].startswith("REG_"):
             return parts[2] if len(parts) > 2 else ""
