@@ -182,11 +182,10 @@ class OpenedInCalcTest(unittest.TestCase):
         the new CSV in a new document and close itself again."""
         self.put_csv(folder, SECOND)
         calc.open(xls)
-        latest = wait_for("the second presented sheet",
+        latest = wait_for("the second presented sheet and the loader closed",
                           lambda: self.newest_presented(calc, xls, first))
         self.assertEqual(present_csv.read_cells(latest)["rows"],
                          expected_rows(SECOND))
-        wait_for("the loader closed again", lambda: not shown(calc, xls)[0])
 
     def presented_alone(self, calc, xls):
         loaders, presented = shown(calc, xls)
@@ -195,10 +194,12 @@ class OpenedInCalcTest(unittest.TestCase):
         return presented[0]
 
     def newest_presented(self, calc, xls, first):
-        for doc in shown(calc, xls)[1]:
-            if doc != first and present_csv.read_cells(doc)["rows"]:
-                return doc
-        return None
+        """A presented document other than `first`, once the loader has
+        closed itself: the macro has then written all of it."""
+        loaders, presented = shown(calc, xls)
+        if loaders:
+            return None
+        return next((doc for doc in presented if doc != first), None)
 
     def test_macros_not_allowed_show_the_notice(self):
         folder, xls = self.place(FIRST)
