@@ -20,6 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import code_names  # noqa: E402
 import office  # noqa: E402
 
 MODULE_NAME = "SheetLoader"
@@ -40,7 +41,9 @@ NOTICE = (
      "with a macro. Macros are off, so nothing is shown.",
      "Enable content in the message bar, or unblock the file (Properties, "
      "Unblock) or add its folder to the trusted locations (Trust Center), "
-     "then open the workbook again."),
+     "then open the workbook again. In LibreOffice: Tools > Options > "
+     "LibreOffice > Security > Macro Security > Trusted Sources, add this "
+     "folder."),
     ("\u3053\u306e\u30d6\u30c3\u30af\u306f\u3001\u96a3\u306b\u4fdd\u5b58"
      "\u3055\u308c\u305f tq7_sheet.csv \u3092\u30de\u30af\u30ed\u3067\u8868"
      "\u793a\u3057\u307e\u3059\u3002\u30de\u30af\u30ed\u304c\u7121\u52b9"
@@ -54,7 +57,13 @@ NOTICE = (
      "\u30a9\u30eb\u30c0\u30fc\u3092\u4fe1\u983c\u3067\u304d\u308b\u5834"
      "\u6240\uff08\u30c8\u30e9\u30b9\u30c8 \u30bb\u30f3\u30bf\u30fc\uff09"
      "\u306b\u8ffd\u52a0\u3057\u3066\u304b\u3089\u3001\u3082\u3046\u4e00"
-     "\u5ea6\u958b\u3044\u3066\u304f\u3060\u3055\u3044\u3002"),
+     "\u5ea6\u958b\u3044\u3066\u304f\u3060\u3055\u3044\u3002"
+     "LibreOffice \u3067\u306f\u3001\u30c4\u30fc\u30eb > \u30aa\u30d7"
+     "\u30b7\u30e7\u30f3 > LibreOffice > \u30bb\u30ad\u30e5\u30ea\u30c6"
+     "\u30a3 > \u30de\u30af\u30ed\u30bb\u30ad\u30e5\u30ea\u30c6\u30a3 > "
+     "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9 \u3067\u3001\u3053"
+     "\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u3092\u8ffd\u52a0\u3057\u3066"
+     "\u304f\u3060\u3055\u3044\u3002"),
 )
 
 
@@ -102,6 +111,35 @@ def add_module(doc, name, source):
     lib.insertByName(name, source)
 
 
+SCRIPTS = ("", "Asian", "Complex")
+
+
+def style_notice(doc):
+    """Arial for every script, in the default style and the notice cells, and
+    the first line of each language bold in every script.
+
+    The .xls export stores a cell in the font of its text's script, so the
+    Japanese lines take the Asian settings; and loading the intermediate
+    .xlsm brings the build machine's Asian default font back, so this is
+    done on both documents. Otherwise the workbook would name a font that
+    Windows lacks."""
+    default = doc.StyleFamilies.getByName("CellStyles").getByName("Default")
+    for script in SCRIPTS:
+        setattr(default, "CharFontName" + script, NOTICE_FONT)
+    sheet = doc.Sheets.getByIndex(0)
+    row = 0
+    for language in NOTICE:
+        for line in range(len(language)):
+            cell = sheet.getCellByPosition(0, row)
+            for script in SCRIPTS:
+                setattr(cell, "CharFontName" + script, NOTICE_FONT)
+                if line == 0:
+                    # com.sun.star.awt.FontWeight.BOLD
+                    setattr(cell, "CharWeight" + script, 150.0)
+            row += 1
+        row += 1
+
+
 def prepare_sheets(doc):
     """One sheet, holding the notice for a workbook opened without macros."""
     sheets = doc.Sheets
@@ -112,15 +150,11 @@ def prepare_sheets(doc):
     sheet.Name = SHEET_NAME
     row = 0
     for language in NOTICE:
-        for line, text in enumerate(language):
-            cell = sheet.getCellByPosition(0, row)
-            cell.String = text
-            cell.CharFontName = NOTICE_FONT
-            cell.CharFontNameAsian = NOTICE_FONT
-            if line == 0:
-                cell.CharWeight = 150.0  # com.sun.star.awt.FontWeight.BOLD
+        for text in language:
+            sheet.getCellByPosition(0, row).String = text
             row += 1
         row += 1  # an empty row between the languages
+    style_notice(doc)
 
 
 def build(out_path, ofc, grid=None):
@@ -141,11 +175,13 @@ def build(out_path, ofc, grid=None):
 
         doc = ofc.load(xlsm)
         try:
+            style_notice(doc)
             doc.storeToURL(office.file_url(xls),
                            office.props(FilterName="MS Excel 97"))
         finally:
             office.close_doc(doc)
 
+        code_names.add_code_names(xls, decompress_vba)
         check_vba_project(xls)
         os.makedirs(os.path.dirname(out_path) or ".", exist_ok=True)
         shutil.copyfile(xls, out_path)

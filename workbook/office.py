@@ -45,10 +45,47 @@ def find_soffice():
         found = shutil.which(name)
         if found:
             return found
-    raise RuntimeError("soffice not found (install libreoffice-calc-nogui)")
+    raise RuntimeError("soffice not found (install libreoffice-calc)")
 
 
-class Office:
+class Started:
+    """start() and stop() as a context manager."""
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+def terminate(desktop):
+    """Ask an office to end; it answers by closing the bridge, or not at all."""
+    if desktop is None:
+        return
+    try:
+        desktop.terminate()
+    except Exception:
+        pass  # the bridge goes away while terminating
+
+
+def end_group(group, grace=0.0):
+    """SIGKILL a process group, after `grace` seconds for it to end by itself."""
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline:
+        try:
+            os.killpg(group, 0)
+        except (ProcessLookupError, PermissionError):
+            return
+        time.sleep(0.25)
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+class Office(Started):
     """A headless LibreOffice reached through a named pipe.
 
     Use as a context manager:
@@ -70,30 +107,32 @@ class Office:
 
     # -- lifecycle ---------------------------------------------------------
 
-    def __enter__(self):
-        self.start()
-        return self
+    def _command(self):
+        return [find_soffice(),
+                "--headless", "--invisible", "--norestore", "--nologo",
+                "--nodefault", "--nolockcheck"] + self._shared_arguments()
 
-    def __exit__(self, *exc):
-        self.stop()
-        return False
+    def _shared_arguments(self):
+        return ["-env:UserInstallation=" + file_url(self.profile_dir),
+                "--accept=pipe,name=%s;urp;StarOffice.ComponentContext"
+                % self.pipe_name]
+
+    def _environment(self):
+        return self.env
+
+    def _prepare_profile(self):
+        pass
 
     def _spawn(self):
-        cmd = [
-            find_soffice(),
-            "--headless", "--invisible", "--norestore", "--nologo",
-            "--nodefault", "--nolockcheck",
-            "-env:UserInstallation=" + file_url(self.profile_dir),
-            "--accept=pipe,name=%s;urp;StarOffice.ComponentContext"
-            % self.pipe_name,
-        ]
         # Own process group: stop() can then end exactly what we started.
         return subprocess.Popen(
-            cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True, env=self.env)
+            self._command(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True,
+            env=self._environment())
 
     def start(self):
         self.profile_dir = tempfile.mkdtemp(prefix="tq7_lo_profile_")
+        self._prepare_profile()
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
@@ -131,10 +170,7 @@ class Office:
     def _kill_group(self):
         if self.proc is None:
             return
-        try:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
+        end_group(self.proc.pid)
         try:
             self.proc.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -142,11 +178,7 @@ class Office:
 
     def stop(self):
         """Terminate our soffice (politely, then by force) and drop the profile."""
-        if self.desktop is not None:
-            try:
-                self.desktop.terminate()
-            except Exception:
-                pass  # the bridge goes away while terminating
+        terminate(self.desktop)
         self.desktop = None
         self.ctx = None
         if self.proc is not None:
@@ -175,6 +207,148 @@ class Office:
         if doc is None:
             raise RuntimeError("LibreOffice could not open %s" % path)
         return doc
+
+
+# Macro security of a profile: Low runs every macro; the default (High)
+# runs those of trusted locations only and disables the rest with a warning.
+MACRO_SECURITY_LOW = 0
+MACRO_SECURITY_HIGH = 2
+
+
+def security_settings(level, trusted_folders):
+    """registrymodifications.xcu of a profile with this macro security."""
+    from xml.sax.saxutils import escape
+    urls = "".join("<it>%s</it>" % escape(file_url(f)) for f in trusted_folders)
+    item = ('<item oor:path="/org.openoffice.Office.Common/Security/Scripting">'
+            '<prop oor:name="%s" oor:op="fuse">%s</prop></item>')
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+            'xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+            'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
+            + item % ("MacroSecurityLevel", "<value>%d</value>" % level) + "\n"
+            + item % ("SecureURL", "<value>%s</value>" % urls) + "\n"
+            + '</oor:items>\n')
+
+
+def write_profile(profile_dir, level, trusted_folders=()):
+    """A profile folder whose only setting is its macro security."""
+    user = os.path.join(profile_dir, "user")
+    os.makedirs(user, exist_ok=True)
+    with open(os.path.join(user, "registrymodifications.xcu"), "w",
+              encoding="utf-8") as f:
+        f.write(security_settings(level, trusted_folders))
+
+
+def desktop_environment(display):
+    env = dict(os.environ)
+    # The X11 plug-in: no desktop session is needed for it.
+    env["SAL_USE_VCLPLUGIN"] = "gen"
+    env["DISPLAY"] = display
+    return env
+
+
+class DesktopOffice(Office):
+    """LibreOffice with windows, on the X display in DISPLAY, started as a
+    user starts it: `soffice FILE`, with a private profile whose macro
+    security is given (None: the profile's default, High with no trusted
+    location). The same accept pipe lets a test read what it shows;
+    open() passes another file to the running instance as a second
+    `soffice FILE` would."""
+
+    def __init__(self, files, display, security=None,
+                 trusted_folders=(), start_timeout=90.0):
+        super().__init__(start_timeout)
+        self.files = list(files)
+        self.display = display
+        self.security = security
+        self.trusted_folders = list(trusted_folders)
+
+    def _environment(self):
+        return desktop_environment(self.display)
+
+    def _prepare_profile(self):
+        if self.security is not None:
+            write_profile(self.profile_dir, self.security, self.trusted_folders)
+
+    def _command(self):
+        return ([find_soffice(), "--norestore", "--nologo", "--nolockcheck"]
+                + self._shared_arguments() + self.files)
+
+    def open(self, path, timeout=60.0):
+        """`soffice PATH` with this profile: the running instance opens it."""
+        subprocess.run([find_soffice(), "--norestore", "--nologo", "--nolockcheck",
+                        "-env:UserInstallation=" + file_url(self.profile_dir), path],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=self._environment(),
+                       timeout=timeout, check=False)
+
+    def documents(self):
+        return documents(self.desktop)
+
+
+def documents(desktop):
+    """The components open in a desktop."""
+    out = []
+    components = desktop.Components.createEnumeration()
+    while components.hasMoreElements():
+        out.append(components.nextElement())
+    return out
+
+
+def connect(pipe_name, timeout):
+    """(component context, desktop) of the instance accepting on pipe_name,
+    or RuntimeError after `timeout` seconds."""
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    url = "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe_name
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            ctx = resolver.resolve(url)
+            return ctx, ctx.ServiceManager.createInstanceWithContext(
+                "com.sun.star.frame.Desktop", ctx)
+        except NoConnectException:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no office accepted on pipe %s" % pipe_name)
+            time.sleep(0.25)
+
+
+class XDisplay(Started):
+    """A private Xvfb display, so that the windows and key presses of one
+    test meet no other program's."""
+
+    def __init__(self):
+        self.proc = None
+        self.name = None
+
+    def start(self, timeout=10.0):
+        xvfb = shutil.which("Xvfb")
+        if not xvfb:
+            raise RuntimeError("Xvfb not found (install xvfb)")
+        for number in range(160, 220):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or \
+                    os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.proc = subprocess.Popen(
+                [xvfb, ":%d" % number, "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp"], stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline and self.proc.poll() is None:
+                if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                    self.name = ":%d" % number
+                    return self.name
+                time.sleep(0.05)
+            self.stop()
+        raise RuntimeError("no X display could be started")
+
+    def stop(self):
+        if self.proc is not None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+            self.proc = None
 
 
 def close_doc(doc):

@@ -32,6 +32,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -71,6 +72,20 @@ def is_open(ofc, url):
     return False
 
 
+def closes_by_itself(ofc, url, timeout=10.0):
+    """Whether the document at url is closed within `timeout` seconds.
+
+    The loader closes itself while its own macro runs, and LibreOffice may
+    finish that close only after the macro has returned: once in a full
+    suite run, the loader was still listed right after the call."""
+    deadline = time.monotonic() + timeout
+    while is_open(ofc, url):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def open_and_present(ofc, xls):
     """Open the loader as the shell does and let it present the CSV beside it.
 
@@ -80,7 +95,7 @@ def open_and_present(ofc, xls):
         loader = ofc.load(xls)
         script = loader.getScriptProvider().getScript(PRESENT_IN_BOOK_URI)
         script.invoke((presented.Title,), (), ())
-        loader_closed = not is_open(ofc, office.file_url(xls))
+        loader_closed = closes_by_itself(ofc, office.file_url(xls))
         if not loader_closed:
             office.close_doc(loader)
     except BaseException:

@@ -425,6 +425,72 @@ def decrypt(hex_text):
     return seed ^ version_enc, seed ^ key_enc, data
 
 
+# --- The workbook stream (BIFF8) -------------------------------------------------
+# Records of a 2-byte type and a 2-byte size; substreams from BOF to EOF.
+
+BOF, EOF, OBPROJ, CODENAME = 0x0809, 0x000A, 0x00D3, 0x01BA
+BOUNDSHEET8, INDEX, DBCELL, DEFCOLWIDTH = 0x0085, 0x020B, 0x00D7, 0x0055
+SST, EXTSST, CONTINUE = 0x00FC, 0x00FF, 0x003C
+BOF_WORKSHEET = 0x0010
+# Where MS-XLS orders a sheet's CODENAME: after DVAL and HLINK, before
+# WebPub, CellWatch, SheetExt, the FEAT records and EOF.
+BEFORE_SHEET_CODE_NAME = {0x01B2, 0x01B8}
+AFTER_SHEET_CODE_NAME = {0x0801, 0x086C, 0x0862, 0x0867, 0x0868, 0x0871,
+                         0x0872, 0x0878}
+FONT = 0x0031
+# Fonts that every English and Japanese Windows has.
+WINDOWS_FONTS = {"Arial", "Courier New", "Times New Roman", "Tahoma"}
+WORKBOOK_BASE = b"0{00020819-0000-0000-C000-000000000046}"
+WORKSHEET_BASE = b"0{00020820-0000-0000-C000-000000000046}"
+
+
+def biff_records(stream):
+    """[(type, data, stream position)]; FormatError if one runs past the end."""
+    out, pos = [], 0
+    while pos < len(stream):
+        if pos + 4 > len(stream):
+            raise FormatError("record header cut off at %d" % pos)
+        kind, size = struct.unpack_from("<HH", stream, pos)
+        if pos + 4 + size > len(stream):
+            raise FormatError("record 0x%04X at %d runs past the end" % (kind, pos))
+        out.append((kind, stream[pos + 4:pos + 4 + size], pos))
+        pos += 4 + size
+    return out
+
+
+def split_substreams(records):
+    out, current = [], None
+    for rec in records:
+        if rec[0] == BOF:
+            current = []
+            out.append(current)
+        if current is None:
+            raise FormatError("record 0x%04X before any BOF" % rec[0])
+        current.append(rec)
+        if rec[0] == EOF:
+            current = None
+    return out
+
+
+def bof_type(substream):
+    return struct.unpack_from("<H", substream[0][1], 2)[0]
+
+
+def code_names(substream):
+    """Names of the CODENAME records (XLUnicodeString) of a substream."""
+    names = []
+    for kind, data, _ in substream:
+        if kind == CODENAME:
+            count, high = struct.unpack_from("<HB", data)
+            text = data[3:]
+            names.append(text.decode("utf-16-le") if high & 1
+                         else text.decode("latin-1"))
+            if len(text) != count * (2 if high & 1 else 1):
+                raise FormatError("CODENAME of %d characters holds %d bytes"
+                                  % (count, len(text)))
+    return names
+
+
 # --- The workbook ----------------------------------------------------------------
 
 ATTRIBUTE = re.compile(rb"Attribute VB_\w+ = ")
@@ -459,9 +525,16 @@ class VbaProjectTest(unittest.TestCase):
         return [value for k, value in self.project if k == key]
 
     def module(self):
-        self.assertEqual(len(self.dir["modules"]), 1,
-                         "expected one module, got %r" % self.dir["modules"])
-        return self.dir["modules"][0]
+        """The one standard module, SheetLoader."""
+        standard = [m for m in self.dir["modules"]
+                    if m["type"] == MODULE_PROCEDURAL]
+        self.assertEqual(len(standard), 1,
+                         "expected one standard module, got %r" % standard)
+        return standard[0]
+
+    def module_names(self, kind=None):
+        return [m["name"].decode(self.code_page) for m in self.dir["modules"]
+                if kind is None or m["type"] == kind]
 
     def test_workbook_announces_its_project(self):
         # The application looks for the project storage only when the
@@ -505,10 +578,11 @@ class VbaProjectTest(unittest.TestCase):
         codecs.lookup(self.code_page)  # LookupError: not a known code page
         name = self.dir["name"].decode(self.code_page)
         self.assertEqual(self.values("Name"), ['"%s"' % name])
-        m = self.module()
-        module_name = m["name"].decode(self.code_page)
-        self.assertEqual(m.get("name_unicode", module_name), module_name)
-        self.assertEqual(m["stream"][0].decode(self.code_page), m["stream"][1])
+        for m in self.dir["modules"]:
+            module_name = m["name"].decode(self.code_page)
+            self.assertEqual(m.get("name_unicode", module_name), module_name)
+            self.assertEqual(m["stream"][0].decode(self.code_page),
+                             m["stream"][1])
         docstring = self.dir["docstring"]
         self.assertEqual(docstring[0].decode(self.code_page), docstring[1])
         # PROJECTwm, where present, pairs each module name in the code page
@@ -525,7 +599,7 @@ class VbaProjectTest(unittest.TestCase):
                 pairs.append((mbcs, wm[end + 1:wide_end].decode("utf-16-le")))
                 pos = wide_end + 2
             self.assertEqual(pos + 2, len(wm), "PROJECTwm: bytes left over")
-            self.assertEqual(pairs, [(module_name, module_name)])
+            self.assertEqual(pairs, [(n, n) for n in self.module_names()])
 
     def test_module_is_standard_and_starts_at_offset_0(self):
         m = self.module()
@@ -557,6 +631,111 @@ class VbaProjectTest(unittest.TestCase):
             [ln for ln in got if not ATTRIBUTE.match(ln)],
             [ln for ln in expected if not ATTRIBUTE.match(ln)])
 
+    def test_document_modules_as_excel_writes_them(self):
+        # One per code name: the workbook's and its worksheet's, each a
+        # document module (0x0022) whose source is its attributes alone, so
+        # no event handler runs beside Auto_Open.
+        expected = {"ThisWorkbook": WORKBOOK_BASE, "Sheet1": WORKSHEET_BASE}
+        documents = {m["name"].decode(self.code_page): m
+                     for m in self.dir["modules"]
+                     if m["type"] == MODULE_DOCUMENT_OR_CLASS}
+        self.assertEqual(sorted(documents), sorted(expected))
+        for name, base in expected.items():
+            with self.subTest(module=name):
+                m = documents[name]
+                self.assertEqual(m["offset"], 0)
+                self.assertFalse(m["private"])
+                stored = decompress(self.stream("VBA/" + m["stream"][1]))
+                self.assertEqual(
+                    stored.split(b"\r\n"),
+                    [b'Attribute VB_Name = "%s"' % name.encode(),
+                     b'Attribute VB_Base = "%s"' % base,
+                     b"Attribute VB_GlobalNameSpace = False",
+                     b"Attribute VB_Creatable = False",
+                     b"Attribute VB_PredeclaredId = True",
+                     b"Attribute VB_Exposed = True",
+                     b"Attribute VB_TemplateDerived = False",
+                     b"Attribute VB_Customizable = True", b""])
+
+    def test_code_names_name_the_document_modules(self):
+        book = biff_records(self.streams["Workbook"])
+        substreams = split_substreams(book)
+        documents = self.module_names(MODULE_DOCUMENT_OR_CLASS)
+        globals_ = [kind for kind, _, _ in substreams[0]]
+        self.assertIn(OBPROJ, globals_)
+        at = globals_.index(OBPROJ)
+        self.assertEqual(globals_[at + 1:at + 2], [CODENAME],
+                         "expected CODENAME right after OBPROJ")
+        self.assertEqual(code_names(substreams[0]), ["ThisWorkbook"])
+        sheets = [s for s in substreams[1:] if bof_type(s) == BOF_WORKSHEET]
+        self.assertEqual(len(sheets), 1)
+        for number, sheet in enumerate(sheets, 1):
+            with self.subTest(sheet=number):
+                names = code_names(sheet)
+                self.assertEqual(len(names), 1, "CODENAME records: %r" % names)
+                self.assertIn(names[0], documents)
+                kinds = [kind for kind, _, _ in sheet]
+                at = kinds.index(CODENAME)
+                self.assertFalse(set(kinds[:at]) & AFTER_SHEET_CODE_NAME,
+                                 "records MS-XLS puts after CODENAME come "
+                                 "before it: %r" % [hex(k) for k in kinds[:at]])
+                self.assertFalse(set(kinds[at + 1:]) & BEFORE_SHEET_CODE_NAME,
+                                 "DVAL or HLINK after CODENAME")
+        # Each code name is the one of its own kind of document module.
+        for name, base in (("ThisWorkbook", WORKBOOK_BASE),
+                           ("Sheet1", WORKSHEET_BASE)):
+            m = [m for m in self.dir["modules"]
+                 if m["name"] == name.encode(self.code_page)][0]
+            self.assertIn(b'Attribute VB_Base = "%s"' % base,
+                          decompress(self.stream("VBA/" + m["stream"][1])))
+
+    def test_stream_positions_point_at_their_records(self):
+        book = biff_records(self.streams["Workbook"])
+        starts = {pos: (kind, data) for kind, data, pos in book}
+        sheets = [data for kind, data, _ in book if kind == BOUNDSHEET8]
+        self.assertTrue(sheets, "no BOUNDSHEET8 record")
+        for data in sheets:
+            position, = struct.unpack_from("<I", data)
+            with self.subTest(sheet=position):
+                self.assertIn(position, starts, "BOUNDSHEET8 points between records")
+                kind, bof = starts[position]
+                self.assertEqual(kind, BOF, "BOUNDSHEET8 points at 0x%04X" % kind)
+                self.assertEqual(bof[2:4], struct.pack("<H", BOF_WORKSHEET))
+        indexes = [data for kind, data, _ in book if kind == INDEX]
+        for data in indexes:
+            xf, = struct.unpack_from("<I", data, 12)
+            cells = struct.unpack_from("<%dI" % ((len(data) - 16) // 4), data, 16)
+            self.assertEqual(starts.get(xf, (None,))[0], DEFCOLWIDTH,
+                             "INDEX ibXF %d names no DefColWidth" % xf)
+            for cell in cells:
+                self.assertEqual(starts.get(cell, (None,))[0], DBCELL,
+                                 "INDEX names %d, not a DBCELL" % cell)
+        for kind, data, _ in book:
+            if kind != EXTSST:
+                continue
+            strings = {pos: len(d) for k, d, pos in book if k in (SST, CONTINUE)}
+            for at in range(2, len(data) - 7, 8):
+                ib, offset = struct.unpack_from("<IH", data, at)
+                self.assertIn(ib - offset, strings,
+                              "EXTSST names %d, inside no SST" % ib)
+        with self.subTest(record="INDEX"):
+            if not indexes:
+                self.skipTest("the workbook has no INDEX record to check")
+
+    def test_fonts_are_on_every_windows(self):
+        # FONT records: the name is a ShortXLUnicodeString at offset 14.
+        # The build machine's own fonts (DejaVu Sans for Asian text) must not
+        # be stored; Arial is on English and Japanese Windows alike.
+        names = []
+        for kind, data, _ in biff_records(self.streams["Workbook"]):
+            if kind == FONT:
+                count, high = data[14], data[15] & 1
+                text = data[16:16 + count * (2 if high else 1)]
+                names.append(text.decode("utf-16-le" if high else "latin-1"))
+        self.assertTrue(names, "no FONT record")
+        self.assertEqual(sorted(set(names) - WINDOWS_FONTS), [],
+                         "fonts that Windows lacks, in %r" % names)
+
     def test_performance_cache_is_ignored(self):
         # Version 0xFFFF matches no VBA build, so the application ignores
         # the compiled cache and compiles the module from its source.
@@ -565,11 +744,15 @@ class VbaProjectTest(unittest.TestCase):
         reserved1, version, reserved2 = struct.unpack_from("<HHB", head)
         self.assertEqual((reserved1, version, reserved2), (0x61CC, 0xFFFF, 0))
 
-    def test_project_stream_lists_the_module_unprotected(self):
-        m = self.module()
-        name = m["name"].decode(self.code_page)
-        self.assertEqual(self.values("Module"), [name])
-        for other in ("Document", "Class", "BaseClass", "Package"):
+    def test_project_stream_lists_the_modules_unprotected(self):
+        self.assertEqual(self.values("Module"),
+                         self.module_names(MODULE_PROCEDURAL))
+        # A document module's line carries its version: &H00000000, as Excel
+        # writes it.
+        self.assertEqual(self.values("Document"),
+                         [n + "/&H00000000" for n in
+                          self.module_names(MODULE_DOCUMENT_OR_CLASS)])
+        for other in ("Class", "BaseClass", "Package"):
             self.assertEqual(self.values(other), [], other)
         project_id = unquote(self.values("ID")[0]).encode(self.code_page)
         # Each value is encrypted with the key made from the project's ID;

@@ -219,12 +219,15 @@ class WorkbookTest(unittest.TestCase):
                                          list(japanese[:1]), list(japanese[1:])])
         self.assertEqual(cells["sheet"], "tq7_sheet")
         self.assertTrue(cells["first_cell_bold"])
-        for needed in ("tq7_sheet.csv", "macro", "Enable content", "Unblock", "trusted"):
+        for needed in ("tq7_sheet.csv", "macro", "Enable content", "Unblock", "trusted",
+                       "LibreOffice > Security > Macro Security > Trusted Sources"):
             self.assertIn(needed, " ".join(english))
         for needed in ("tq7_sheet.csv", "\u30de\u30af\u30ed",  # macro
                        "\u30b3\u30f3\u30c6\u30f3\u30c4\u306e\u6709\u52b9\u5316",  # enable content
                        "\u8a31\u53ef\u3059\u308b",  # unblock
-                       "\u4fe1\u983c\u3067\u304d\u308b\u5834\u6240"):  # trusted locations
+                       "\u4fe1\u983c\u3067\u304d\u308b\u5834\u6240",  # trusted locations
+                       # LibreOffice's trusted sources
+                       "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9"):
             self.assertIn(needed, "".join(japanese))
 
     def test_csv_layouts(self):
