@@ -5,10 +5,10 @@ proves that reader on the format's own example vectors first.
 
 Usage: /usr/bin/python3 workbook/test_vba_project.py [WORKBOOK.xls]
 (without an argument: build/tq7_sheet.xls in the source tree).
-Needs only the standard library and olefile. The reader shares nothing with
-the writers that shaped the file (vba_compress.py, compound_file.py,
-code_names.py), so a fault in one of them cannot hide behind the same fault
-in the reading.
+Needs only the standard library and olefile. The reader shares no code with
+what wrote the file (vba_compress.py's compressor, compound_file.py's
+writer, code_names.py's record insertion), so a fault in one of them cannot
+hide behind the same fault in the reading.
 """
 
 import codecs

@@ -3,10 +3,11 @@ does: the compressed container, the `dir` stream record by record, the
 PROJECT stream, and the workbook stream's records around the project.
 
 The one reader of the stored project: the build's own check and the tests
-use it. It shares nothing with the writers that shape the file
-(vba_compress.py, compound_file.py, code_names.py), so the tests can check
-what they wrote against it; the reader itself is proven on the format's own
-example vectors and hand-built chunks (test_vba_project.py).
+use it, and the shaping step reads LibreOffice's dir stream with it. No
+writing code lives here or is used here (vba_compress.py's compressor,
+compound_file.py's writer, code_names.py's record insertion), so the tests
+can check what those wrote against it; the reader itself is proven on the
+format's own example vectors and hand-built chunks (test_vba_project.py).
 Needs only the standard library and olefile.
 """
 
