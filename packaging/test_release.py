@@ -19,7 +19,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "workbook"))
 
-import test_workbook  # noqa: E402  (its reading of a CSV as the sheet must show it)
+from expected_sheet import expected_rows  # noqa: E402
 
 ZIP_PATH = None
 BUILD_DIR = None
@@ -84,7 +84,7 @@ class ReleaseTest(unittest.TestCase):
             check=True, stdin=subprocess.DEVNULL, timeout=180)
         with open(cells_path, encoding="utf-8") as cells_file:
             cells = json.load(cells_file)
-        self.assertEqual(cells["rows"], test_workbook.expected_rows(csv_bytes))
+        self.assertEqual(cells["rows"], expected_rows(csv_bytes))
         self.assertFalse(cells["modified"])
 
 

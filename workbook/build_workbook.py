@@ -8,6 +8,10 @@ SheetLoader, is stored as .xlsm, loaded again (which turns the Basic module
 into an imported VBA module) and stored as .xls with the "MS Excel 97"
 filter.  Storing .xls straight from the new document would write code page 0
 into the VBA project, so the .xlsm step is needed.
+
+Then the stored file is shaped (code_names.py adds the code names and
+document modules that Excel writes) and checked with vba_reader.py, the one
+reader of the stored project, which the tests use too.
 """
 
 import argparse
@@ -22,6 +26,7 @@ sys.path.insert(0, HERE)
 
 import code_names  # noqa: E402
 import office  # noqa: E402
+import vba_reader  # noqa: E402
 
 MODULE_NAME = "SheetLoader"
 MODULE_SOURCE = os.path.join(HERE, MODULE_NAME + ".bas")
@@ -181,7 +186,7 @@ def build(out_path, ofc, grid=None):
         finally:
             office.close_doc(doc)
 
-        code_names.add_code_names(xls, decompress_vba)
+        code_names.add_code_names(xls)
         check_vba_project(xls)
         os.makedirs(os.path.dirname(out_path) or ".", exist_ok=True)
         shutil.copyfile(xls, out_path)
@@ -190,82 +195,12 @@ def build(out_path, ofc, grid=None):
     return out_path
 
 
-def vba_streams(xls_path):
-    """Map of stream path ('_VBA_PROJECT_CUR/VBA/dir', ...) to its bytes."""
-    import olefile
-    out = {}
-    with olefile.OleFileIO(xls_path) as ole:
-        for entry in ole.listdir(streams=True, storages=False):
-            out["/".join(entry)] = ole.openstream(entry).read()
-    return out
-
-
-def decompress_vba(data):
-    """Decompress an MS-OVBA compressed container."""
-    if not data or data[0] != 1:
-        raise ValueError("not a compressed VBA container")
-    out = bytearray()
-    pos = 1
-    while pos < len(data):
-        header = int.from_bytes(data[pos:pos + 2], "little")
-        size = (header & 0x0FFF) + 3
-        chunk_end = min(pos + size, len(data))
-        pos += 2
-        start = len(out)
-        if not header & 0x8000:  # raw chunk
-            out += data[pos:pos + 4096]
-            pos = chunk_end
-            continue
-        while pos < chunk_end:
-            flags = data[pos]
-            pos += 1
-            for bit in range(8):
-                if pos >= chunk_end:
-                    break
-                if not flags & (1 << bit):
-                    out.append(data[pos])
-                    pos += 1
-                    continue
-                token = int.from_bytes(data[pos:pos + 2], "little")
-                pos += 2
-                diff = len(out) - start
-                bits = max((diff - 1).bit_length(), 4)
-                length_mask = 0xFFFF >> bits
-                offset = (token >> (16 - bits)) + 1
-                length = (token & length_mask) + 3
-                for _ in range(length):
-                    out.append(out[-offset])
-    return bytes(out)
-
-
-def module_source_from_stream(stream):
-    """Source text of a VBA module stream (compressed part after p-code)."""
-    # The compressed source starts with 0x01 followed by a chunk header whose
-    # signature bits are 0b011; try each candidate and keep the first that
-    # decodes to text starting with "Attribute".
-    for i in range(len(stream) - 3):
-        if stream[i] == 1 and (stream[i + 2] & 0x70) == 0x30:
-            try:
-                text = decompress_vba(stream[i:])
-            except (ValueError, IndexError):
-                continue
-            if text.startswith(b"Attribute"):
-                return text.decode("latin-1")
-    raise ValueError("no module source found in stream")
-
-
 def check_vba_project(xls_path, module=MODULE_NAME):
-    """Raise if the workbook lacks a VBA project holding our module source."""
-    streams = vba_streams(xls_path)
-    base = "_VBA_PROJECT_CUR/VBA/"
-    for name in ("dir", module):
-        if base + name not in streams:
-            raise RuntimeError("%s: stream %s%s missing" % (xls_path, base, name))
-    dir_text = decompress_vba(streams[base + "dir"])
-    if module.encode("ascii") not in dir_text:
-        raise RuntimeError("%s: module %s not listed in VBA dir" % (xls_path, module))
-    source = module_source_from_stream(streams[base + module])
-    if "Sub Auto_Open" not in source:
+    """Raise unless the stored project parses and its standard module holds
+    Auto_Open: a build whose macro cannot start must not pass. The tests
+    read the project in full (test_vba_project.py) with the same reader."""
+    source = vba_reader.standard_module_source(xls_path, module)
+    if b"Sub Auto_Open" not in source:
         raise RuntimeError("%s: module %s lacks Auto_Open" % (xls_path, module))
     return source
 

@@ -20,6 +20,7 @@ import struct
 
 import compound_file
 import vba_compress
+import vba_reader
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORKBOOK_CODE_NAME = "ThisWorkbook"
@@ -153,14 +154,14 @@ def with_document_modules_in_wm(wm, names):
     return pairs + wm
 
 
-def add_code_names(xls_path, decompress):
-    """Rewrite xls_path in place; `decompress` reads a compressed container."""
+def add_code_names(xls_path):
+    """Rewrite xls_path in place."""
     streams, storages = compound_file.read(xls_path)
     book, sheet_names = with_code_names(streams[("Workbook",)])
     streams[("Workbook",)] = book
     names = [WORKBOOK_CODE_NAME] + sheet_names
     project = "_VBA_PROJECT_CUR"
-    vba_dir = decompress(streams[(project, "VBA", "dir")])
+    vba_dir = vba_reader.decompress(streams[(project, "VBA", "dir")])
     streams[(project, "VBA", "dir")] = vba_compress.compress(
         with_document_modules_in_dir(vba_dir, names))
     streams[(project, "PROJECT")] = with_document_modules_in_project(

@@ -97,7 +97,7 @@ class Office(Started):
     def __init__(self, start_timeout=90.0, env=None):
         self.start_timeout = start_timeout
         # soffice's environment (None: this process's), e.g. to give its
-        # macros a LOCALAPPDATA of a test's own.
+        # macros a LOCALAPPDATA of a test's own (see environment).
         self.env = env
         self.proc = None
         self.ctx = None
@@ -239,12 +239,24 @@ def write_profile(profile_dir, level, trusted_folders=()):
         f.write(security_settings(level, trusted_folders))
 
 
-def desktop_environment(display):
+def environment(changes=None):
+    """This process's environment with `changes` made: a name with a text
+    sets that variable, a name with None removes it."""
     env = dict(os.environ)
-    # The X11 plug-in: no desktop session is needed for it.
-    env["SAL_USE_VCLPLUGIN"] = "gen"
-    env["DISPLAY"] = display
+    for name, value in (changes or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return env
+
+
+def desktop_environment(display, changes=None):
+    """The environment of a LibreOffice with windows on `display`, with the
+    caller's `changes` (see environment) made after the display's."""
+    # The X11 plug-in: no desktop session is needed for it.
+    return environment({"SAL_USE_VCLPLUGIN": "gen", "DISPLAY": display,
+                        **(changes or {})})
 
 
 class DesktopOffice(Office):
@@ -253,18 +265,20 @@ class DesktopOffice(Office):
     security is given (None: the profile's default, High with no trusted
     location). The same accept pipe lets a test read what it shows;
     open() passes another file to the running instance as a second
-    `soffice FILE` would."""
+    `soffice FILE` would. env_changes adds or removes variables of its
+    environment, e.g. a LOCALAPPDATA of the test's own (see environment)."""
 
     def __init__(self, files, display, security=None,
-                 trusted_folders=(), start_timeout=90.0):
+                 trusted_folders=(), start_timeout=90.0, env_changes=None):
         super().__init__(start_timeout)
         self.files = list(files)
         self.display = display
         self.security = security
         self.trusted_folders = list(trusted_folders)
+        self.env_changes = dict(env_changes or {})
 
     def _environment(self):
-        return desktop_environment(self.display)
+        return desktop_environment(self.display, self.env_changes)
 
     def _prepare_profile(self):
         if self.security is not None:

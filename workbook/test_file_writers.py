@@ -1,10 +1,9 @@
 #!/usr/bin/python3
-"""The builder's writers checked against readers that are not the builder's:
-the VBA compression against test_vba_project's decompressor, the compound
-file against olefile, and the code-name insertion against test_vba_project's
-BIFF reader, on a workbook stream that has every record whose stream
-positions move (LibreOffice writes no INDEX, so the built file cannot show
-that part).
+"""The builder's writers checked against readers written apart from
+them: the VBA compression against vba_reader's decompressor, the compound
+file against olefile, and the code-name insertion against vba_reader's BIFF
+reader, on a workbook stream that has every record whose stream positions
+move (LibreOffice writes no INDEX, so the built file cannot show that part).
 
 Usage: /usr/bin/python3 workbook/test_file_writers.py
 """
@@ -23,8 +22,8 @@ sys.path.insert(0, HERE)
 
 import code_names  # noqa: E402
 import compound_file  # noqa: E402
-import test_vba_project as reader  # noqa: E402
 import vba_compress  # noqa: E402
+import vba_reader as reader  # noqa: E402
 
 
 class CompressionTest(unittest.TestCase):

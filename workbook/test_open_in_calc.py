@@ -6,7 +6,9 @@ Usage: /usr/bin/python3 workbook/test_open_in_calc.py [WORKBOOK.xls]
 No macro is called here: the workbook's Auto_Open runs because LibreOffice
 runs it on opening, or it does not. A UNO connection to the same instance
 only reads what is shown. The CSV is in the locale's ANSI code page
-(Shift-JIS in a Japanese locale), as the host writes it.
+(Shift-JIS in a Japanese locale), as the host writes it. LibreOffice runs
+without LOCALAPPDATA, so the workbook looks beside itself only, except in
+the case that gives it a LOCALAPPDATA of the test's own.
 """
 
 import os
@@ -23,7 +25,7 @@ sys.path.insert(0, HERE)
 import build_workbook  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
-from test_workbook import NAMES_IN_ANSI, SCORE_SHEET, expected_rows  # noqa: E402
+from expected_sheet import NAMES_IN_ANSI, SCORE_SHEET, expected_rows  # noqa: E402
 
 WORKBOOK = os.path.normpath(os.path.join(HERE, os.pardir, "build", "tq7_sheet.xls"))
 WAIT = 90.0  # seconds for anything LibreOffice is asked to do
@@ -113,8 +115,12 @@ class OpenedInCalcTest(unittest.TestCase):
         with open(os.path.join(folder, present_csv.CSV_NAME), "wb") as f:
             f.write(data)
 
-    def open_as_user(self, xls, **security):
-        calc = office.DesktopOffice([xls], self.display.name, **security)
+    def open_as_user(self, xls, local_app_data=None, **security):
+        """`soffice xls` with windows; LOCALAPPDATA is the folder given, or
+        not set, whatever this process's environment holds."""
+        calc = office.DesktopOffice([xls], self.display.name,
+                                    env_changes={"LOCALAPPDATA": local_app_data},
+                                    **security)
         self.addCleanup(calc.stop)
         calc.start()
         return calc
@@ -152,6 +158,30 @@ class OpenedInCalcTest(unittest.TestCase):
                 self.assertEqual(len(shown(calc, xls)[1]), 1,
                                  "expected the newest presented sheet alone")
                 calc.stop()
+
+    def test_csv_only_in_the_virtual_store_is_presented(self):
+        # The host virtualized under Program Files: its CSV went to
+        # $LOCALAPPDATA/VirtualStore/<the folder without its root>, and none
+        # lies beside the workbook (workbook/README.md).
+        folder, xls = self.place(FIRST)
+        os.remove(os.path.join(folder, present_csv.CSV_NAME))
+        local = tempfile.mkdtemp(dir=self.tmp, prefix="local_")
+        store = os.path.join(local, "VirtualStore", folder.lstrip(os.sep))
+        os.makedirs(store)
+        self.put_csv(store, FIRST)
+        calc = self.open_as_user(xls, local_app_data=local,
+                                 security=office.MACRO_SECURITY_LOW)
+        presented = wait_for("the presented sheet and the loader closed",
+                             lambda: self.presented_alone(calc, xls))
+        self.assertEqual(present_csv.read_cells(presented)["rows"],
+                         expected_rows(FIRST),
+                         "expected the CSV in the VirtualStore, %s" % store)
+        # LibreOffice's own lock file aside, the workbook wrote nothing there.
+        self.assertEqual([name for name in os.listdir(folder)
+                          if not name.startswith(".~lock.")],
+                         [present_csv.WORKBOOK_NAME],
+                         "expected the workbook alone in its folder")
+        self.assert_loader_unchanged(xls)
 
     def test_a_changed_or_saved_sheet_stays_beside_the_next(self):
         # Only an untitled, unmodified document gives its window to the next
@@ -221,4 +251,4 @@ class OpenedInCalcTest(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
         WORKBOOK = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    unittest.main(verbosity=2)

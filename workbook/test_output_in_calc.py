@@ -21,7 +21,7 @@ sys.path.insert(0, HERE)
 import calc_chain  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
-from test_workbook import expected_rows  # noqa: E402
+from expected_sheet import expected_rows  # noqa: E402
 
 BUILD_DIR = None
 # The sample host's row 4 is the row of its second set, the one with a

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Reads the VBA project stored in tq7_sheet.xls the way the spreadsheet
-application does, with a reader of its own, and checks that it is well formed.
+application does, with vba_reader.py, and checks that it is well formed; and
+proves that reader on the format's own example vectors first.
 
 Usage: /usr/bin/python3 workbook/test_vba_project.py [WORKBOOK.xls]
 (without an argument: build/tq7_sheet.xls in the source tree).
-Needs only the standard library and olefile: nothing here shares code with
-build_workbook.py, so a fault in the builder's reading of the project cannot
-hide the same fault in what it wrote.
+Needs only the standard library and olefile. The reader shares no code with
+what wrote the file (vba_compress.py's compressor, compound_file.py's
+writer, code_names.py's record insertion), so a fault in one of them cannot
+hide behind the same fault in the reading.
 """
 
 import codecs
@@ -16,106 +18,19 @@ import struct
 import sys
 import unittest
 
-import olefile
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from vba_reader import (  # noqa: E402
+    BOF, BOF_WORKSHEET, BOUNDSHEET8, CODENAME, CONTINUE, DBCELL, DEFCOLWIDTH,
+    EXTSST, FONT, INDEX, MODULE_DOCUMENT_OR_CLASS, MODULE_PROCEDURAL, OBPROJ,
+    PROJECT_STORAGE, SST, FormatError, biff_records, bof_type, code_names,
+    decompress, decrypt, module_source, parse_dir, project_properties,
+    read_streams, split_substreams, unpack_copy_token, unquote)
+
 MODULE_SOURCE = os.path.join(HERE, "SheetLoader.bas")
 WORKBOOK = os.path.normpath(os.path.join(HERE, os.pardir, "build",
                                          "tq7_sheet.xls"))
-# An .xls keeps its VBA project in this storage of the compound file.
-PROJECT_STORAGE = "_VBA_PROJECT_CUR"
-
-
-class FormatError(Exception):
-    pass
-
-
-# --- The compressed container of VBA projects -------------------------------
-# A signature byte 0x01, then chunks.  Each chunk has a 2-byte header: 12 bits
-# of (chunk size including the header - 3), the signature 0b011, and a flag
-# telling a compressed chunk from a raw one.  A raw chunk holds 4096 bytes as
-# they are.  A compressed chunk is a run of flag bytes, each followed by up to
-# eight tokens: a literal byte (flag bit 0) or a 2-byte copy token (flag bit 1).
-# Each chunk decompresses to at most 4096 bytes on its own: copy tokens reach
-# back only within the chunk, and how a token splits into offset and length
-# depends on how far into the chunk's output the token stands.
-
-CHUNK_SIZE = 4096
-
-
-def unpack_copy_token(token, position):
-    """(offset, length) of a copy token met `position` bytes into a chunk.
-
-    The offset takes as many high bits as are needed to reach back to the
-    start of the chunk, ceil(log2(position)), but at least 4; the length the
-    remaining low bits.
-    """
-    if position < 1:
-        raise FormatError("copy token at the start of a chunk")
-    bit_count = max((position - 1).bit_length(), 4)
-    length_mask = 0xFFFF >> bit_count
-    offset = (token >> (16 - bit_count)) + 1
-    length = (token & length_mask) + 3
-    return offset, length
-
-
-def decompress_chunk(data):
-    out = bytearray()
-    pos = 0
-    while pos < len(data):
-        flags = data[pos]
-        pos += 1
-        for bit in range(8):
-            if pos >= len(data):
-                break
-            if not flags >> bit & 1:
-                out.append(data[pos])
-                pos += 1
-                continue
-            if pos + 2 > len(data):
-                raise FormatError("copy token cut off by the end of the chunk")
-            token = int.from_bytes(data[pos:pos + 2], "little")
-            pos += 2
-            offset, length = unpack_copy_token(token, len(out))
-            if offset > len(out):
-                raise FormatError("copy token reaches %d bytes back from %d"
-                                  % (offset, len(out)))
-            for _ in range(length):  # the copy may overlap what it writes
-                out.append(out[-offset])
-    if len(out) > CHUNK_SIZE:
-        raise FormatError("chunk decompresses to %d bytes, more than %d"
-                          % (len(out), CHUNK_SIZE))
-    return bytes(out)
-
-
-def decompress(container):
-    """The bytes a compressed container stands for; FormatError if malformed."""
-    if container[:1] != b"\x01":
-        raise FormatError("container signature %r, expected b'\\x01'"
-                          % container[:1])
-    out = bytearray()
-    pos = 1
-    while pos < len(container):
-        if pos + 2 > len(container):
-            raise FormatError("chunk header cut off at %d" % pos)
-        header = int.from_bytes(container[pos:pos + 2], "little")
-        end = pos + (header & 0x0FFF) + 3
-        if header >> 12 & 0b111 != 0b011:
-            raise FormatError("chunk at %d: signature %d, expected 3"
-                              % (pos, header >> 12 & 0b111))
-        if end > len(container):
-            raise FormatError("chunk at %d runs past the end (%d > %d)"
-                              % (pos, end, len(container)))
-        data = container[pos + 2:end]
-        if header & 0x8000:
-            out += decompress_chunk(data)
-        elif len(data) != CHUNK_SIZE:
-            raise FormatError("raw chunk at %d holds %d bytes, expected %d"
-                              % (pos, len(data), CHUNK_SIZE))
-        else:
-            out += data
-        pos = end
-    return bytes(out)
 
 
 class DecompressorTest(unittest.TestCase):
@@ -195,300 +110,17 @@ class DecompressorTest(unittest.TestCase):
                     decompress(bytes.fromhex(compressed))
 
 
-# --- The dir stream ------------------------------------------------------------
-# Records of a 2-byte id and (mostly) a 4-byte size, in a fixed order.  Where
-# the format has a "Reserved" id in the middle of a record (the Unicode half
-# of a name) it has the same id-and-size shape, so it is read as a record too.
+# --- What MS-XLS and Windows ask of the workbook stream ---------------------------
 
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.pos = 0
-
-    def take(self, n, what):
-        if self.pos + n > len(self.data):
-            raise FormatError("%s: %d bytes wanted at %d, stream ends at %d"
-                              % (what, n, self.pos, len(self.data)))
-        chunk = self.data[self.pos:self.pos + n]
-        self.pos += n
-        return chunk
-
-    def u16(self, what):
-        return struct.unpack("<H", self.take(2, what))[0]
-
-    def u32(self, what):
-        return struct.unpack("<I", self.take(4, what))[0]
-
-    def peek_id(self):
-        return struct.unpack_from("<H", self.data, self.pos)[0] \
-            if self.pos + 2 <= len(self.data) else None
-
-    def expect_id(self, record_id, what):
-        at = self.pos
-        got = self.u16(what)
-        if got != record_id:
-            raise FormatError("at %d: expected %s (id 0x%04X), got id 0x%04X"
-                              % (at, what, record_id, got))
-
-    def record(self, record_id, what, size=None):
-        """Data of an id-size-data record; `size` if the size is fixed."""
-        self.expect_id(record_id, what)
-        got = self.u32(what + " size")
-        if size is not None and got != size:
-            raise FormatError("%s: size %d, expected %d" % (what, got, size))
-        return self.take(got, what)
-
-    def u32_record(self, record_id, what):
-        return struct.unpack("<I", self.record(record_id, what, 4))[0]
-
-    def u16_record(self, record_id, what):
-        return struct.unpack("<H", self.record(record_id, what, 2))[0]
-
-    def text_pair(self, record_id, unicode_id, what):
-        """(MBCS bytes, UTF-16 text) of a record with a Unicode half."""
-        mbcs = self.record(record_id, what)
-        wide = self.record(unicode_id, what + " (Unicode)")
-        return mbcs, wide.decode("utf-16-le")
-
-    def optional(self, record_id):
-        return self.peek_id() == record_id
-
-    def end(self, what):
-        if self.pos != len(self.data):
-            raise FormatError("%s: %d bytes left over at %d"
-                              % (what, len(self.data) - self.pos, self.pos))
-
-
-def expect_zero(value, what):
-    if value != 0:
-        raise FormatError("%s: expected 0, got %d" % (what, value))
-
-
-def read_libid_tail(r, what):
-    """SizeOfLibid, Libid, Reserved1 (4 bytes, 0), Reserved2 (2 bytes, 0)."""
-    libid = r.take(r.u32(what + " libid size"), what + " libid")
-    expect_zero(r.u32(what + " Reserved1"), what + " Reserved1")
-    expect_zero(r.u16(what + " Reserved2"), what + " Reserved2")
-    return libid
-
-
-def parse_reference_control(r):
-    twiddled = Reader(r.record(0x002F, "REFERENCECONTROL"))
-    read_libid_tail(twiddled, "REFERENCECONTROL twiddled")
-    twiddled.end("REFERENCECONTROL twiddled")
-    if r.optional(0x0016):
-        r.text_pair(0x0016, 0x003E, "REFERENCECONTROL extended name")
-    extended = Reader(r.record(0x0030, "REFERENCECONTROL extended"))
-    libid = read_libid_tail(extended, "REFERENCECONTROL extended")
-    extended.take(16 + 4, "REFERENCECONTROL type library and cookie")
-    extended.end("REFERENCECONTROL extended")
-    return libid
-
-
-def parse_reference(r):
-    """One reference: an optional name, then one of four kinds of record."""
-    name = r.text_pair(0x0016, 0x003E, "REFERENCENAME") \
-        if r.optional(0x0016) else None
-    kind = r.peek_id()
-    if kind == 0x000D:
-        body = Reader(r.record(0x000D, "REFERENCEREGISTERED"))
-        libid = read_libid_tail(body, "REFERENCEREGISTERED")
-        body.end("REFERENCEREGISTERED")
-        return {"name": name, "kind": "registered", "libid": libid}
-    if kind == 0x000E:
-        body = Reader(r.record(0x000E, "REFERENCEPROJECT"))
-        libid = body.take(body.u32("libid size"), "absolute libid")
-        body.take(body.u32("libid size"), "relative libid")
-        body.take(4 + 2, "REFERENCEPROJECT version")
-        body.end("REFERENCEPROJECT")
-        return {"name": name, "kind": "project", "libid": libid}
-    if kind == 0x0033:  # the original libid, then its control record
-        r.record(0x0033, "REFERENCEORIGINAL")
-        kind = r.peek_id()
-    if kind == 0x002F:
-        return {"name": name, "kind": "control",
-                "libid": parse_reference_control(r)}
-    raise FormatError("at %d: expected a reference record, got id %r"
-                      % (r.pos, kind))
-
-
-MODULE_PROCEDURAL = 0x0021
-MODULE_DOCUMENT_OR_CLASS = 0x0022
-
-
-def parse_module(r):
-    m = {"name": r.record(0x0019, "MODULENAME")}
-    if r.optional(0x0047):
-        m["name_unicode"] = r.record(0x0047, "MODULENAMEUNICODE") \
-            .decode("utf-16-le")
-    m["stream"] = r.text_pair(0x001A, 0x0032, "MODULESTREAMNAME")
-    m["docstring"] = r.text_pair(0x001C, 0x0048, "MODULEDOCSTRING")
-    m["offset"] = r.u32_record(0x0031, "MODULEOFFSET")
-    m["help_context"] = r.u32_record(0x001E, "MODULEHELPCONTEXT")
-    m["cookie"] = r.u16_record(0x002C, "MODULECOOKIE")
-    m["type"] = r.peek_id()
-    if m["type"] not in (MODULE_PROCEDURAL, MODULE_DOCUMENT_OR_CLASS):
-        raise FormatError("at %d: expected MODULETYPE (0x0021 or 0x0022), "
-                          "got id %r" % (r.pos, m["type"]))
-    r.record(m["type"], "MODULETYPE", 0)
-    for flag, record_id in (("read_only", 0x0025), ("private", 0x0028)):
-        m[flag] = r.optional(record_id)
-        if m[flag]:
-            r.record(record_id, "MODULEREADONLY/MODULEPRIVATE", 0)
-    r.record(0x002B, "module Terminator", 0)
-    return m
-
-
-def parse_dir(data):
-    """The decompressed dir stream as a dict; FormatError where it deviates."""
-    r = Reader(data)
-    p = {"syskind": r.u32_record(0x0001, "PROJECTSYSKIND")}
-    if r.optional(0x004A):  # written by newer VBA versions only
-        p["compat_version"] = r.u32_record(0x004A, "PROJECTCOMPATVERSION")
-    p["lcid"] = r.u32_record(0x0002, "PROJECTLCID")
-    p["lcid_invoke"] = r.u32_record(0x0014, "PROJECTLCIDINVOKE")
-    p["code_page"] = r.u16_record(0x0003, "PROJECTCODEPAGE")
-    p["name"] = r.record(0x0004, "PROJECTNAME")
-    p["docstring"] = r.text_pair(0x0005, 0x0040, "PROJECTDOCSTRING")
-    p["help_file"] = (r.record(0x0006, "PROJECTHELPFILEPATH"),
-                      r.record(0x003D, "PROJECTHELPFILEPATH second copy"))
-    p["help_context"] = r.u32_record(0x0007, "PROJECTHELPCONTEXT")
-    p["lib_flags"] = r.u32_record(0x0008, "PROJECTLIBFLAGS")
-    r.expect_id(0x0009, "PROJECTVERSION")
-    if r.u32("PROJECTVERSION Reserved") != 4:  # 4, though 6 bytes follow
-        raise FormatError("PROJECTVERSION: Reserved is not 4")
-    p["version"] = (r.u32("VersionMajor"), r.u16("VersionMinor"))
-    if r.optional(0x000C):
-        p["constants"] = r.text_pair(0x000C, 0x003C, "PROJECTCONSTANTS")
-    p["references"] = []
-    while r.peek_id() != 0x000F:
-        p["references"].append(parse_reference(r))
-    count = r.u16_record(0x000F, "PROJECTMODULES")
-    p["cookie"] = r.u16_record(0x0013, "PROJECTCOOKIE")
-    p["modules"] = [parse_module(r) for _ in range(count)]
-    r.expect_id(0x0010, "dir Terminator")
-    expect_zero(r.u32("dir Terminator Reserved"), "dir Terminator Reserved")
-    r.end("dir stream")
-    return p
-
-
-# --- The PROJECT stream -----------------------------------------------------------
-# Text lines ending in CR LF: "key=value" properties, a blank line, then
-# "[Host Extender Info]" and "[Workspace]" sections.
-
-def project_properties(text):
-    """Properties before the first section, as (key, value) pairs in order."""
-    props = []
-    for line in text.split("\r\n"):
-        if line.startswith("["):
-            break
-        if line:
-            key, sep, value = line.partition("=")
-            if not sep:
-                raise FormatError("PROJECT line without '=': %r" % line)
-            props.append((key, value))
-    return props
-
-
-def unquote(value):
-    if len(value) < 2 or value[0] != '"' or value[-1] != '"':
-        raise FormatError("expected a quoted value, got %r" % value)
-    return value[1:-1]
-
-
-def decrypt(hex_text):
-    """(version, project key, data) of a CMG/DPB/GC value.
-
-    Each byte is XORed with the sum of the encrypted byte two places back and
-    the plain byte one place back, seeded by the project key and the version.
-    The seed's bits 1-2 give how many ignored bytes precede the 4-byte length.
-    """
-    enc = bytes.fromhex(hex_text)
-    seed, version_enc, key_enc = enc[0], enc[1], enc[2]
-    state = {"pos": 3, "enc1": key_enc, "enc2": version_enc,
-             "plain1": seed ^ key_enc}
-
-    def next_byte():
-        byte_enc = enc[state["pos"]]
-        byte = byte_enc ^ ((state["enc2"] + state["plain1"]) & 0xFF)
-        state.update(pos=state["pos"] + 1, enc2=state["enc1"],
-                     enc1=byte_enc, plain1=byte)
-        return byte
-
-    for _ in range((seed & 6) // 2):
-        next_byte()
-    length = int.from_bytes(bytes(next_byte() for _ in range(4)), "little")
-    if state["pos"] + length != len(enc):
-        raise FormatError("encrypted value of %d bytes holds a length of %d"
-                          % (len(enc), length))
-    data = bytes(next_byte() for _ in range(length))
-    return seed ^ version_enc, seed ^ key_enc, data
-
-
-# --- The workbook stream (BIFF8) -------------------------------------------------
-# Records of a 2-byte type and a 2-byte size; substreams from BOF to EOF.
-
-BOF, EOF, OBPROJ, CODENAME = 0x0809, 0x000A, 0x00D3, 0x01BA
-BOUNDSHEET8, INDEX, DBCELL, DEFCOLWIDTH = 0x0085, 0x020B, 0x00D7, 0x0055
-SST, EXTSST, CONTINUE = 0x00FC, 0x00FF, 0x003C
-BOF_WORKSHEET = 0x0010
 # Where MS-XLS orders a sheet's CODENAME: after DVAL and HLINK, before
 # WebPub, CellWatch, SheetExt, the FEAT records and EOF.
 BEFORE_SHEET_CODE_NAME = {0x01B2, 0x01B8}
 AFTER_SHEET_CODE_NAME = {0x0801, 0x086C, 0x0862, 0x0867, 0x0868, 0x0871,
                          0x0872, 0x0878}
-FONT = 0x0031
 # Fonts that every English and Japanese Windows has.
 WINDOWS_FONTS = {"Arial", "Courier New", "Times New Roman", "Tahoma"}
 WORKBOOK_BASE = b"0{00020819-0000-0000-C000-000000000046}"
 WORKSHEET_BASE = b"0{00020820-0000-0000-C000-000000000046}"
-
-
-def biff_records(stream):
-    """[(type, data, stream position)]; FormatError if one runs past the end."""
-    out, pos = [], 0
-    while pos < len(stream):
-        if pos + 4 > len(stream):
-            raise FormatError("record header cut off at %d" % pos)
-        kind, size = struct.unpack_from("<HH", stream, pos)
-        if pos + 4 + size > len(stream):
-            raise FormatError("record 0x%04X at %d runs past the end" % (kind, pos))
-        out.append((kind, stream[pos + 4:pos + 4 + size], pos))
-        pos += 4 + size
-    return out
-
-
-def split_substreams(records):
-    out, current = [], None
-    for rec in records:
-        if rec[0] == BOF:
-            current = []
-            out.append(current)
-        if current is None:
-            raise FormatError("record 0x%04X before any BOF" % rec[0])
-        current.append(rec)
-        if rec[0] == EOF:
-            current = None
-    return out
-
-
-def bof_type(substream):
-    return struct.unpack_from("<H", substream[0][1], 2)[0]
-
-
-def code_names(substream):
-    """Names of the CODENAME records (XLUnicodeString) of a substream."""
-    names = []
-    for kind, data, _ in substream:
-        if kind == CODENAME:
-            count, high = struct.unpack_from("<HB", data)
-            text = data[3:]
-            names.append(text.decode("utf-16-le") if high & 1
-                         else text.decode("latin-1"))
-            if len(text) != count * (2 if high & 1 else 1):
-                raise FormatError("CODENAME of %d characters holds %d bytes"
-                                  % (count, len(text)))
-    return names
 
 
 # --- The workbook ----------------------------------------------------------------
@@ -504,10 +136,7 @@ class VbaProjectTest(unittest.TestCase):
         if not os.path.isfile(path):
             raise AssertionError("no workbook at %s (build the target "
                                  "tq7_workbook first)" % path)
-        cls.streams = {}
-        with olefile.OleFileIO(path) as ole:
-            for entry in ole.listdir(streams=True, storages=False):
-                cls.streams["/".join(entry)] = ole.openstream(entry).read()
+        cls.streams = read_streams(path)
         cls.dir = parse_dir(decompress(cls.stream("VBA/dir")))
         cls.code_page = "cp%d" % cls.dir["code_page"]
         cls.project_text = cls.stream("PROJECT").decode(cls.code_page)
@@ -615,7 +244,7 @@ class VbaProjectTest(unittest.TestCase):
         # a checkout may turn that into LF, so both are compared as lists of
         # lines, and the stored text is checked for CR LF on its own.
         m = self.module()
-        stored = decompress(self.stream("VBA/" + m["stream"][1])[m["offset"]:])
+        stored = module_source(self.streams, m)
         stored.decode(self.code_page)  # the application decodes it so
         self.assertNotRegex(stored, rb"\r(?!\n)|(?<!\r)\n",
                             "stored source has line ends other than CR LF")

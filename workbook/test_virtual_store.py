@@ -115,9 +115,7 @@ class VirtualStoreTest(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
         cls.local = os.path.join(cls.tmp, "local")
         os.mkdir(cls.local)
-        env = dict(os.environ)
-        env["LOCALAPPDATA"] = cls.local
-        cls.office = office.Office(env=env)
+        cls.office = office.Office(env=office.environment({"LOCALAPPDATA": cls.local}))
         cls.addClassCleanup(cls.office.stop)
         cls.office.start()
         cls.xls = build_workbook.build(
@@ -201,11 +199,9 @@ class VirtualStoreTest(unittest.TestCase):
     def test_without_localappdata_only_the_folder_beside_counts(self):
         """Windows XP has no LOCALAPPDATA: the workbook looks beside itself
         only, whatever a VirtualStore holds."""
-        env = dict(os.environ)
-        env.pop("LOCALAPPDATA", None)
         local = os.path.join(self.tmp, "not_told")
         os.mkdir(local)
-        with office.Office(env=env) as ofc:
+        with office.Office(env=office.environment({"LOCALAPPDATA": None})) as ofc:
             with self.subTest(case="both, the one in the VirtualStore newer"):
                 got = self.output(ofc, local, OLDER, NEWER)
                 self.check_presented(got, BESIDE, OLDER)

@@ -4,11 +4,11 @@
 Run with the system Python (it needs the uno module):
     /usr/bin/python3 workbook/test_workbook.py
 One private headless LibreOffice serves the whole class and is stopped at
-the end, also when a test fails.
+the end, also when a test fails. It runs without LOCALAPPDATA, so the
+workbook looks beside itself only, whatever the machine's environment holds
+(test_virtual_store.py gives it one).
 """
 
-import csv
-import io
 import os
 import random
 import re
@@ -23,26 +23,12 @@ sys.path.insert(0, HERE)
 import build_workbook  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
+from expected_sheet import (  # noqa: E402
+    JAPANESE_NAMES, NAMES_IN_ANSI, SCORE_SHEET, WESTERN_NAMES, expected_rows)
+from language_pass import ANSI, ENGLISH, JAPANESE, skip_outside  # noqa: E402
 
 # com.sun.star.document.MacroExecMode.NEVER_EXECUTE
 NEVER_EXECUTE = 0
-
-SCORE_SHEET = (
-    b"Set,12\r\n"
-    b"Player,Alice,Bob\r\n"
-    b"Leg,Winner,Figure\r\n"
-    b"1,Alice,15\r\n"
-    b"2,Bob,21\r\n"
-    b"3,Alice,9\r\n"
-    b"Average,,15.25\r\n"
-)
-
-# The host writes in the system's ANSI code page, and the workbook reads in
-# the one that the spreadsheet runs with: Shift-JIS in a Japanese locale.
-JAPANESE = os.environ.get("LC_ALL", os.environ.get("LANG", "")).startswith("ja")
-ANSI = "cp932" if JAPANESE else "cp1252"
-NAMES_IN_ANSI = ("Player,\u5c71\u7530,\u8868\u793a\r\n" if JAPANESE
-                 else "Player,Zo\u00eb,M\u00fcller\r\n").encode(ANSI)
 
 # name -> bytes as the host writes them
 LAYOUT_FIXTURES = {
@@ -57,8 +43,15 @@ LAYOUT_FIXTURES = {
     "LF line ends": SCORE_SHEET.replace(b"\r\n", b"\n"),
     "no final line end": SCORE_SHEET.rstrip(b"\r\n"),
     "ragged rows": b"a\r\nb,c,d,e\r\n\r\nf,,g\r\n",
-    "names in the ANSI code page": NAMES_IN_ANSI,
+    "Western names in code page 1252": WESTERN_NAMES,
+    "Japanese names in Shift-JIS": JAPANESE_NAMES,
     "empty file": b"",
+}
+# Fixtures that only one pass's code page can present; the other reports
+# them skipped.
+ONE_PASS_FIXTURES = {
+    "Western names in code page 1252": ENGLISH,
+    "Japanese names in Shift-JIS": JAPANESE,
 }
 
 # The sample host's sheets (sample_host/CSV_LAYOUT.md): the longest set and
@@ -117,33 +110,6 @@ def mixed_csv(rows, seed):
     return text.encode(ANSI)
 
 
-NUMBER = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?\Z")
-# More digits than a double holds exactly stay text.
-MAX_DIGITS = 15
-
-
-def expected_rows(data):
-    """Rows as the workbook should show them: the CSV as Python reads it,
-    plain decimal numbers as numbers, empty fields as empty cells, line
-    breaks inside a field as LF."""
-    rows = []
-    for fields in csv.reader(io.StringIO(data.decode(ANSI), newline="")):
-        row = []
-        for field in fields:
-            if field == "":
-                row.append(None)
-            elif NUMBER.match(field) and sum(ch.isdigit() for ch in field) <= MAX_DIGITS:
-                row.append(float(field))
-            else:
-                row.append(field.replace("\r\n", "\n").replace("\r", "\n"))
-        while row and row[-1] is None:
-            row.pop()
-        rows.append(row)
-    while rows and not rows[-1]:
-        rows.pop()
-    return rows
-
-
 def values_and_formulas(doc):
     """The first sheet's rows as read_cells gives them, read in one call for
     a large sheet, and how many cells hold a formula."""
@@ -168,7 +134,7 @@ class WorkbookTest(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="tq7_wb_test_")
         cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
-        cls.office = office.Office()
+        cls.office = office.Office(env=office.environment({"LOCALAPPDATA": None}))
         cls.addClassCleanup(cls.office.stop)
         cls.office.start()
         cls.xls = build_workbook.build(
@@ -183,30 +149,6 @@ class WorkbookTest(unittest.TestCase):
     def present(self, data, **kw):
         csv_path = None if data is None else self.write_csv("input", data)
         return present_csv.present(self.office, self.xls, csv_path, **kw)
-
-    def test_vba_project_holds_the_module_source(self):
-        streams = build_workbook.vba_streams(self.xls)
-        for name in ("_VBA_PROJECT_CUR/VBA/dir",
-                     "_VBA_PROJECT_CUR/VBA/_VBA_PROJECT",
-                     "_VBA_PROJECT_CUR/VBA/SheetLoader",
-                     "_VBA_PROJECT_CUR/PROJECT"):
-            self.assertIn(name, streams)
-        dir_stream = build_workbook.decompress_vba(
-            streams["_VBA_PROJECT_CUR/VBA/dir"])
-        # PROJECTCODEPAGE record (id 3, size 2): must name a real code page.
-        pos = dir_stream.find(b"\x03\x00\x02\x00\x00\x00")
-        self.assertGreaterEqual(pos, 0)
-        self.assertNotEqual(dir_stream[pos + 6:pos + 8], b"\x00\x00")
-
-        def code_lines(text):
-            return [ln.rstrip() for ln in text.splitlines()
-                    if ln.strip() and not ln.startswith("Attribute ")]
-
-        stored = build_workbook.module_source_from_stream(
-            streams["_VBA_PROJECT_CUR/VBA/SheetLoader"])
-        with open(build_workbook.MODULE_SOURCE, encoding="ascii") as f:
-            self.assertEqual(code_lines(stored), code_lines(f.read()))
-        self.assertIn('Attribute VB_Name = "SheetLoader"', stored)
 
     def test_stored_sheet_holds_the_notice_when_macros_are_off(self):
         doc = self.office.load(self.xls, MacroExecutionMode=NEVER_EXECUTE)
@@ -233,6 +175,9 @@ class WorkbookTest(unittest.TestCase):
     def test_csv_layouts(self):
         for name, data in LAYOUT_FIXTURES.items():
             with self.subTest(fixture=name):
+                if name in ONE_PASS_FIXTURES:
+                    skip_outside(self, ONE_PASS_FIXTURES[name],
+                                 "names in that system's ANSI code page")
                 cells = self.present(data)
                 self.assertEqual(cells["rows"], expected_rows(data))
                 self.assertFalse(cells["modified"])
@@ -424,4 +369,4 @@ class WorkbookTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(verbosity=2)

@@ -1,0 +1,53 @@
+"""What the workbook tests give the workbook and what it must present:
+CSV fixtures several tests share, and the presented rows expected of a CSV.
+Used by the workbook's tests and the release zip's test.
+"""
+
+import csv
+import io
+import re
+
+from language_pass import ANSI, JAPANESE, PASS
+
+SCORE_SHEET = (
+    b"Set,12\r\n"
+    b"Player,Alice,Bob\r\n"
+    b"Leg,Winner,Figure\r\n"
+    b"1,Alice,15\r\n"
+    b"2,Bob,21\r\n"
+    b"3,Alice,9\r\n"
+    b"Average,,15.25\r\n"
+)
+
+# Names as a user types them on each system, in its ANSI code page. The
+# Shift-JIS one holds a trail byte 0x5C (the second byte of U+8868), which
+# is a backslash in single-byte code pages.
+WESTERN_NAMES = "Player,Zo\u00eb,M\u00fcller\r\n".encode("cp1252")
+JAPANESE_NAMES = "Player,\u5c71\u7530,\u8868\u793a\r\n".encode("cp932")
+NAMES_IN_ANSI = JAPANESE_NAMES if PASS == JAPANESE else WESTERN_NAMES
+
+NUMBER = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?\Z")
+# More digits than a double holds exactly stay text.
+MAX_DIGITS = 15
+
+
+def expected_rows(data):
+    """Rows as the workbook should show them: the CSV as Python reads it in
+    this pass's code page, plain decimal numbers as numbers, empty fields as
+    empty cells, line breaks inside a field as LF."""
+    rows = []
+    for fields in csv.reader(io.StringIO(data.decode(ANSI), newline="")):
+        row = []
+        for field in fields:
+            if field == "":
+                row.append(None)
+            elif NUMBER.match(field) and sum(ch.isdigit() for ch in field) <= MAX_DIGITS:
+                row.append(float(field))
+            else:
+                row.append(field.replace("\r\n", "\n").replace("\r", "\n"))
+        while row and row[-1] is None:
+            row.pop()
+        rows.append(row)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
