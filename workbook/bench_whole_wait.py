@@ -101,22 +101,6 @@ def connect(pipe, deadline):
             time.sleep(POLL)
 
 
-def cells(doc):
-    """The first sheet's used range, empty cells as None, as expected_rows has it."""
-    sheet = doc.Sheets.getByIndex(0)
-    end = present_csv.used_end(sheet)
-    data = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).DataArray
-    rows = []
-    for values in data:
-        row = [None if value == "" else value for value in values]
-        while row and row[-1] is None:
-            row.pop()
-        rows.append(row)
-    while rows and not rows[-1]:
-        rows.pop()
-    return rows
-
-
 def wait_for_sheet(desktop, is_new, rows, seen):
     """time.time() when a document that is_new(doc) holds `rows`; polls every
     POLL seconds. seen(doc) notes each document met, for the split of time."""
@@ -128,9 +112,9 @@ def wait_for_sheet(desktop, is_new, rows, seen):
                 if not hasattr(doc, "Sheets"):
                     continue
                 seen(doc)
-                if is_new(doc) and cells(doc) == rows:
+                if is_new(doc) and present_csv.used_values(doc) == rows:
                     return time.time()
-            last = [(d.getURL(), d.Title, cells(d)) for d in office.documents(desktop)
+            last = [(d.getURL(), d.Title, present_csv.used_values(d)) for d in office.documents(desktop)
                     if hasattr(d, "Sheets")]
         except Exception as e:  # a document closing or loading while it is read
             last = e
@@ -177,6 +161,7 @@ class Side:
         self.pipe = None
         self.desktop = None
         self.groups = []
+        self.children = []  # started here, to be waited for
 
     def begin(self):
         """Before a cold run: no process of the profile may be left."""
@@ -189,9 +174,18 @@ class Side:
     def end(self):
         office.terminate(self.desktop)
         self.desktop = None
+        # A child that has ended stays in its group until it is waited for.
+        for proc in self.children:
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                pass
         for group in self.groups:
             office.end_group(group, grace=30)
         self.groups = []
+        for proc in self.children:
+            stop_process(proc)
+        self.children = []
 
 
 class ChainSide(Side):
@@ -208,11 +202,8 @@ class ChainSide(Side):
         self.loader_url = office.file_url(os.path.join(plugins, present_csv.WORKBOOK_NAME))
 
     def environment(self):
-        env = dict(os.environ)
-        env.update(TQ7_CALC_PROFILE=office.file_url(self.profile),
-                   TQ7_CALC_PIPE=self.pipe, TQ7_CALC_PID_FILE=self.pid_file,
-                   TQ7_CALC_DISPLAY=self.display)
-        return env
+        return calc_chain.launcher_environment(self.profile, self.pipe, self.pid_file,
+                                               self.display)
 
     def launched_at(self, deadline):
         """When the launcher started soffice (its id file's time); the id is
@@ -306,6 +297,7 @@ class DirectSide(Side):
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, env=env, start_new_session=True)
         self.groups.append(proc.pid)
+        self.children.append(proc)
         deadline = time.monotonic() + WAIT
         if self.desktop is None:
             self.desktop = connect(self.pipe, deadline)
