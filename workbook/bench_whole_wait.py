@@ -114,11 +114,14 @@ def wait_for_sheet(desktop, is_new, rows, seen):
                 seen(doc)
                 if is_new(doc) and present_csv.used_values(doc) == rows:
                     return time.time()
-            last = [(d.getURL(), d.Title, present_csv.used_values(d)) for d in office.documents(desktop)
-                    if hasattr(d, "Sheets")]
         except Exception as e:  # a document closing or loading while it is read
             last = e
         time.sleep(POLL)
+    try:
+        last = [(d.getURL(), d.Title, present_csv.used_values(d))
+                for d in office.documents(desktop) if hasattr(d, "Sheets")]
+    except Exception:
+        pass
     raise RuntimeError("no document held the sheet within %d s; last seen: %r"
                        % (WAIT, last))
 
