@@ -78,6 +78,14 @@ std::string read_file(const std::string& path) {
 
 void fail(const std::string& why) { g_report.failures.push_back(why); }
 
+// Wall-clock time as Linux sees it when run in Wine, so that a program
+// outside Wine can measure from the moment of Output.
+unsigned long long system_ticks_now() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
 // Dismisses every "Error" box owned by the dialog or the main window,
 // keeping their texts for the report; true when one was found.
 bool dismiss_error_boxes(HWND main_window, HWND dialog) {
@@ -121,6 +129,7 @@ void output_row(HostSession& session, HWND dialog, const std::string& csv_path) 
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SET_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     Sleep(PAINT_SETTLE_MS);
     save_window_bmp(dialog, out_path(session, "dialog_selected.bmp"));
+    g_report.output_given_at = system_ticks_now();
     // Posted, not sent: the plug-in may show a modal error box in the handler.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OUTPUT, BN_CLICKED), reinterpret_cast<LPARAM>(output_button));
 

@@ -14,6 +14,16 @@ void add_line(std::string& out, const char* key, const std::string& value) {
 
 std::string yes_no(bool value) { return value ? "yes" : "no"; }
 
+// number_text takes a long, which is 32 bits here.
+std::string ticks_text(unsigned long long value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    return digits;
+}
+
 }  // namespace
 
 std::string compose_script_report(const ScriptReport& report) {
@@ -36,6 +46,7 @@ std::string compose_script_report(const ScriptReport& report) {
         add_line(out, key.c_str(), report.rows[i]);
     }
     add_line(out, "output row", report.output_row >= 0 ? number_text(report.output_row) : "none");
+    if (report.output_given_at != 0) add_line(out, "output given at", ticks_text(report.output_given_at));
     add_line(out, "csv written", yes_no(report.csv_written));
     add_line(out, "csv copied", yes_no(report.csv_copied));
     add_line(out, "csv matches text handed out", yes_no(report.csv_matches_text));

@@ -21,6 +21,9 @@ struct ScriptReport {
     bool screenshot_saved = false;
     std::vector<std::string> rows;
     int output_row = -1;
+    // When Output was pressed, in 100-ns ticks since 1601 (UTC), for timing
+    // the user's wait from outside; 0: it was not pressed.
+    unsigned long long output_given_at = 0;
     bool csv_written = false;
     bool csv_copied = false;
     bool csv_matches_text = false;  // the file holds the bytes the host handed out

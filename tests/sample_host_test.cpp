@@ -172,6 +172,11 @@ TEST(SampleHost, ReportListsRowsCountsAndItsResult) {
     EXPECT_NE(std::string::npos, text.find("row 0: Set 1\r\n")) << "report lists rows:\n" << text;
     EXPECT_NE(std::string::npos, text.find("texts not released: 0\r\n")) << "report counts texts:\n" << text;
     EXPECT_NE(std::string::npos, text.find("result: PASS\r\n")) << "report passes without failures:\n" << text;
+    EXPECT_EQ(std::string::npos, text.find("output given at")) << "no moment without an Output:\n" << text;
+    report.output_given_at = 133456789012345678ULL;  // beyond 32 bits
+    text = compose_script_report(report);
+    EXPECT_NE(std::string::npos, text.find("output given at: 133456789012345678\r\n"))
+        << "report gives the moment of Output:\n" << text;
     report.failures.push_back("no dialog appeared");
     text = compose_script_report(report);
     EXPECT_NE(std::string::npos, text.find("failure: no dialog appeared\r\nresult: FAIL\r\n"))

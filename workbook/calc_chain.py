@@ -100,6 +100,15 @@ def unregister_association(saved):
     reg_set(BROWSER_KEY, "Browsers", browsers)
 
 
+def launcher_environment(profile, pipe, pid_file, display):
+    """The environment in which Wine runs the launcher: its profile, pipe,
+    id file and display (see open_in_calc.sh)."""
+    env = dict(os.environ)
+    env.update(TQ7_CALC_PROFILE=office.file_url(profile), TQ7_CALC_PIPE=pipe,
+               TQ7_CALC_PID_FILE=pid_file, TQ7_CALC_DISPLAY=display)
+    return env
+
+
 class Chain:
     """One LibreOffice that the association will start, with a private
     profile in which the plug-in's folder is a trusted location."""
@@ -117,11 +126,7 @@ class Chain:
         self.desktop = None
 
     def environment(self):
-        env = dict(os.environ)
-        env.update(TQ7_CALC_PROFILE=office.file_url(self.profile),
-                   TQ7_CALC_PIPE=self.pipe, TQ7_CALC_PID_FILE=self.pid_file,
-                   TQ7_CALC_DISPLAY=self.display)
-        return env
+        return launcher_environment(self.profile, self.pipe, self.pid_file, self.display)
 
     def run_host(self, host_folder, out, row):
         """The sample host's scripted Output of `row`; its exit status."""

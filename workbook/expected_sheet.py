@@ -7,6 +7,7 @@ import csv
 import io
 import re
 
+import present_csv
 from language_pass import ANSI, JAPANESE, PASS
 
 SCORE_SHEET = (
@@ -45,9 +46,5 @@ def expected_rows(data):
                 row.append(float(field))
             else:
                 row.append(field.replace("\r\n", "\n").replace("\r", "\n"))
-        while row and row[-1] is None:
-            row.pop()
         rows.append(row)
-    while rows and not rows[-1]:
-        rows.pop()
-    return rows
+    return present_csv.trimmed(rows)

@@ -122,20 +122,34 @@ def used_end(sheet):
     return cursor.RangeAddress
 
 
+def trimmed(rows):
+    """Rows without their trailing empty cells (None), and without trailing
+    empty rows: a sheet's rows as the module docstring shows them."""
+    rows = [list(row) for row in rows]
+    for row in rows:
+        while row and row[-1] is None:
+            row.pop()
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
+def used_values(doc):
+    """The first sheet's used range as read_cells has its rows, read in one
+    call: numbers as floats, text as strings, empty cells as None."""
+    sheet = doc.Sheets.getByIndex(0)
+    end = used_end(sheet)
+    data = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).DataArray
+    return trimmed([None if value == "" else value for value in values] for values in data)
+
+
 def read_cells(doc):
     """Rows of the first sheet's used range (see module docstring)."""
     sheet = doc.Sheets.getByIndex(0)
     end = used_end(sheet)
     data = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow)
-    rows = []
-    for r, types in enumerate(data.DataArray):
-        row = [cell_value(sheet.getCellByPosition(c, r)) if types[c] != "" else None
-               for c in range(len(types))]
-        while row and row[-1] is None:
-            row.pop()
-        rows.append(row)
-    while rows and not rows[-1]:
-        rows.pop()
+    rows = trimmed([cell_value(sheet.getCellByPosition(c, r)) if types[c] != "" else None
+                    for c in range(len(types))] for r, types in enumerate(data.DataArray))
     bold = None
     if rows:
         bold = sheet.getCellByPosition(0, 0).CharWeight >= 150

@@ -113,19 +113,8 @@ def mixed_csv(rows, seed):
 def values_and_formulas(doc):
     """The first sheet's rows as read_cells gives them, read in one call for
     a large sheet, and how many cells hold a formula."""
-    sheet = doc.Sheets.getByIndex(0)
-    end = present_csv.used_end(sheet)
-    data = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).DataArray
-    rows = []
-    for values in data:
-        row = [None if value == "" else value for value in values]
-        while row and row[-1] is None:
-            row.pop()
-        rows.append(row)
-    while rows and not rows[-1]:
-        rows.pop()
-    formulas = sheet.queryContentCells(16)  # com.sun.star.sheet.CellFlags.FORMULA
-    return rows, formulas.Count
+    formulas = doc.Sheets.getByIndex(0).queryContentCells(16)  # com.sun.star.sheet.CellFlags.FORMULA
+    return present_csv.used_values(doc), formulas.Count
 
 
 class WorkbookTest(unittest.TestCase):
