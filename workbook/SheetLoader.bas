@@ -360,7 +360,6 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim shownRows As Long
     Dim count As Long, c As Long, p As Long, last As Long, k As Long
     Dim dot As Long
-    Dim isNumber As Boolean
 
     StartBlock
     If Len(csvText) = 0 Then Exit Sub
@@ -431,9 +430,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
         If count > t.widestRow Then t.widestRow = count
 
         ' The row's cells as values in the next row of the block: numbers,
-        ' text kept exact through a leading apostrophe (so neither Excel nor
-        ' LibreOffice reads it as a number, date or formula), Empty for empty
-        ' fields. Fields beyond the grid are dropped.
+        ' text, nothing for empty fields. Fields beyond the grid are dropped.
         If blockCount = BLOCK_ROWS Then WriteBlock t
         If count > t.maxCols Then count = t.maxCols
         If count > blockCols Then
@@ -445,58 +442,67 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
             field = fields(c - 1)
             ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
             ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
-            ' nor more than MAX_DIGITS digits. LibreOffice keeps only
-            ' the last pattern of Like compiled, so the loop uses one;
-            ' and in LibreOffice "*" matches no line break, so a field
-            ' of several lines may pass for digits: the marks stand for
-            ' LF, and any other line break is looked for.
+            ' nor more than MAX_DIGITS digits. Each field goes the
+            ' shortest way to its store, since every statement costs:
+            ' text that Like finds a non-digit in and that has no
+            ' leading "-" and no "." goes straight on. LibreOffice keeps
+            ' only the last pattern of Like compiled, so the loop uses one;
+            ' and in LibreOffice "*" matches no line break, so a field of
+            ' several lines may pass for digits: the marks stand for LF,
+            ' and any other line break is looked for.
             If field Like "*[!0-9]*" Then
-                isNumber = False
-                If AscW(field) = 45 Or InStr(field, ".") > 0 Then
-                    ' Digits around a leading "-" or one "." that has
-                    ' digits on both sides.
-                    number = field
-                    If AscW(number) = 45 Then number = Mid$(number, 2)
-                    dot = InStr(number, ".")
-                    If dot > 1 And dot < Len(number) Then
-                        number = Left$(number, dot - 1) & Mid$(number, dot + 1)
-                    ElseIf dot > 0 Then
-                        number = ""
-                    End If
-                    If Len(number) > 0 Then isNumber = Not (number Like "*[!0-9]*")
-                    If isNumber Then isNumber = Len(number) <= MAX_DIGITS
-                    If isNumber And Len(number) > 1 And dot <> 2 Then isNumber = AscW(number) <> 48
-                End If
+                If AscW(field) = 45 Or InStr(field, ".") > 0 Then GoTo SignOrPoint
+            ElseIf Len(field) > 1 Then
+                If AscW(field) <> 48 And Len(field) <= MAX_DIGITS Then GoTo NumberField
+            ElseIf Len(field) = 1 Then
+                GoTo NumberField
             Else
-                ' Digits only, or empty.
-                isNumber = Len(field) <= MAX_DIGITS
-                If isNumber And Len(field) > 1 Then isNumber = AscW(field) <> 48
+                GoTo NextField
             End If
-            If isNumber And oddBreaks Then
+TextField:
+            If marked Then field = Replace(field, commaMark, ",")
+            If mayBreak Then
+                If InStr(field, breakMark) > 0 Then
+                    ' Line breaks inside a cell show only when the cell
+                    ' wraps; only those cells wrap.
+                    field = Replace(field, breakMark, vbLf)
+                    wrapCount = wrapCount + 1
+                    If wrapCount > UBound(wrapRows) Then
+                        ReDim Preserve wrapRows(1 To 2 * wrapCount)
+                        ReDim Preserve wrapCols(1 To 2 * wrapCount)
+                    End If
+                    wrapRows(wrapCount) = blockCount
+                    wrapCols(wrapCount) = c
+                End If
+            End If
+            ' Text kept exact through a leading apostrophe, so that neither
+            ' Excel nor LibreOffice reads it as a number, date or formula.
+            blockValues(blockCount, c) = "'" & field
+            GoTo NextField
+SignOrPoint:
+            ' Digits around a leading "-" or one "." that has digits on
+            ' both sides.
+            number = field
+            If AscW(number) = 45 Then number = Mid$(number, 2)
+            dot = InStr(number, ".")
+            If dot > 1 And dot < Len(number) Then
+                number = Left$(number, dot - 1) & Mid$(number, dot + 1)
+            ElseIf dot > 0 Then
+                GoTo TextField
+            End If
+            If Len(number) = 0 Or Len(number) > MAX_DIGITS Then GoTo TextField
+            If number Like "*[!0-9]*" Then GoTo TextField
+            If Len(number) > 1 And dot <> 2 Then
+                If AscW(number) = 48 Then GoTo TextField
+            End If
+NumberField:
+            If oddBreaks Then
                 For k = 2 To Len(lineBreaks)
-                    If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then isNumber = False
+                    If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then GoTo TextField
                 Next k
             End If
-            If isNumber Then
-                If Len(field) > 0 Then blockValues(blockCount, c) = Val(field)
-            Else
-                If marked Then field = Replace(field, commaMark, ",")
-                If mayBreak Then
-                    If InStr(field, breakMark) > 0 Then
-                        ' Line breaks inside a cell show only when the
-                        ' cell wraps; only those cells wrap.
-                        field = Replace(field, breakMark, vbLf)
-                        wrapCount = wrapCount + 1
-                        If wrapCount > UBound(wrapRows) Then
-                            ReDim Preserve wrapRows(1 To 2 * wrapCount)
-                            ReDim Preserve wrapCols(1 To 2 * wrapCount)
-                        End If
-                        wrapRows(wrapCount) = blockCount
-                        wrapCols(wrapCount) = c
-                    End If
-                End If
-                blockValues(blockCount, c) = "'" & field
-            End If
+            blockValues(blockCount, c) = Val(field)
+NextField:
         Next c
     Next i
 End Sub
