@@ -443,13 +443,16 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
             ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
             ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
             ' nor more than MAX_DIGITS digits. Each field goes the
-            ' shortest way to its store, since every statement costs:
-            ' text that Like finds a non-digit in and that has no
-            ' leading "-" and no "." goes straight on. LibreOffice keeps
-            ' only the last pattern of Like compiled, so the loop uses one;
-            ' and in LibreOffice "*" matches no line break, so a field of
-            ' several lines may pass for digits: the marks stand for LF,
-            ' and any other line break is looked for.
+            ' shortest way to its store, since every statement costs: a
+            ' field that begins after "9" in the character set (a letter,
+            ' say) is text, since a number begins with a digit or "-";
+            ' and so is one that Like finds a non-digit in and that has
+            ' no leading "-" and no ".". LibreOffice keeps only the last
+            ' pattern of Like compiled, so the loop uses one; and in
+            ' LibreOffice "*" matches no line break, so a field of several
+            ' lines may pass for digits: the marks stand for LF, and any
+            ' other line break is looked for.
+            If field >= ":" Then GoTo TextField
             If field Like "*[!0-9]*" Then
                 If AscW(field) = 45 Or InStr(field, ".") > 0 Then GoTo SignOrPoint
             ElseIf Len(field) > 1 Then
