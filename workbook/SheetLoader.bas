@@ -325,40 +325,41 @@ End Function
 
 ' Splits text as CSV and puts each row into the block of rows to write.
 '
-' The text is cut by searching, not walked a character at a time: line
+' The text is cut by searching, not walked a character at a time. Line
 ' ends are made LF first, which is also what a line break inside quotes
-' becomes, then the text is split at every LF, and a row is the next line,
-' joined with those after it until its quotes are closed. A row without
-' quotes is split at its commas.
+' becomes. Then the whole text is split at its quotes once: the pieces
+' stand alternately outside and inside quotes, so commas and line breaks
+' inside quotes are marked there with characters the text does not hold,
+' and an empty piece between two quoted ones, a doubled quote, becomes one
+' quote. Joined again, the text splits at every LF into rows and each row
+' at every comma into fields; a text field gets its commas and line breaks
+' back. So no row needs its own search for quotes.
 '
 ' All of it runs in this one procedure: LibreOffice Basic spends tens of
 ' microseconds on some calls of a procedure that uses the runtime library
 ' (a function returning a value after InStr, say), which per field would
-' cost seconds for a sheet of thousands of rows.
-'
-' The grid's last row is held back until it is clear that no row follows:
-' if one does, that row holds the note instead.
+' cost seconds for a sheet of thousands of rows. For the same reason the
+' common fields take the fewest steps: text is what Like finds a
+' character other than a digit in, and only such a field with a leading
+' "-" or a "." is checked further.
 Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim lines() As String
     Dim fields() As String
-    Dim heldFields() As String
     Dim pieces() As String
-    Dim commaMark As String   ' a character the text does not hold
+    Dim commaMark As String   ' stands for a comma inside quotes
+    Dim breakMark As String   ' stands for a line break inside quotes
+    Dim quoted As Boolean     ' the text has quotes, so rows may hold marks
     Dim marked As Boolean     ' the row has a comma inside quotes
+    Dim mayBreak As Boolean   ' the row has a line break inside quotes
     Dim lineBreaks As String  ' what ends a line for Like
     Dim oddBreaks As Boolean  ' the text holds one of them other than LF
     Dim rowText As String
     Dim field As String
     Dim number As String
     Dim lastLine As Long, i As Long
-    Dim quotes As Long
+    Dim shownRows As Long
     Dim count As Long, c As Long, p As Long, last As Long, k As Long
     Dim dot As Long
-    Dim isNumber As Boolean
-    Dim hasBreak As Boolean
-    Dim mayBreak As Boolean   ' the row has a line break inside quotes
-    Dim holding As Boolean    ' the grid's last row waits in heldFields
-    Dim adding As Boolean
 
     StartBlock
     If Len(csvText) = 0 Then Exit Sub
@@ -369,161 +370,144 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     ' as Excel's in-cell breaks are.
     csvText = Replace(csvText, vbCrLf, vbLf)
     csvText = Replace(csvText, vbCr, vbLf)
-    lines = Split(csvText, vbLf)
-    lastLine = UBound(lines)
-    ' After a final line end Split gives one more, empty piece: no row.
-    If Len(lines(lastLine)) = 0 Then lastLine = lastLine - 1
-    ' The ANSI code pages map to far fewer characters than there are.
-    p = 1
-    Do While InStr(csvText, ChrW(p)) > 0
-        p = p + 1
-    Loop
-    commaMark = ChrW(p)
     lineBreaks = vbLf & ChrW(11) & ChrW(12) & ChrW(&H85) & ChrW(&H2028) & ChrW(&H2029)
     For k = 2 To Len(lineBreaks)
         If InStr(csvText, Mid$(lineBreaks, k, 1)) > 0 Then oddBreaks = True
     Next k
+    ' The ANSI code pages map to far fewer characters than there are. A
+    ' mark must not end a line for Like either.
+    p = 0
+    For k = 1 To 2
+        Do
+            p = p + 1
+        Loop While InStr(csvText, ChrW(p)) > 0 Or InStr(lineBreaks & vbCr, ChrW(p)) > 0
+        If k = 1 Then commaMark = ChrW(p) Else breakMark = ChrW(p)
+    Next k
 
-    i = 0
-    Do
-        If i <= lastLine Then
-            rowText = lines(i)
-            i = i + 1
-            mayBreak = False
-            marked = False
-            If Len(rowText) = 0 Then
-                ' Split gives no element for an empty text in Excel; an
-                ' empty line is a row of one empty field.
-                ReDim fields(0 To 0)
-            ElseIf InStr(rowText, """") = 0 Then
-                fields = Split(rowText, ",")
-            Else
-                ' An odd number of quotes leaves a field open: the line
-                ' break belongs to it. An open field at the end takes the rest.
-                quotes = Len(rowText) - Len(Replace(rowText, """", ""))
-                Do While quotes Mod 2 = 1 And i <= lastLine
-                    rowText = rowText & vbLf & lines(i)
-                    quotes = quotes + Len(lines(i)) - Len(Replace(lines(i), """", ""))
-                    i = i + 1
-                    mayBreak = True
-                Loop
-                ' Split at the quotes, the pieces stand alternately outside
-                ' and inside quotes. An empty piece between two quoted ones
-                ' is a doubled quote inside a field, which stands for one
-                ' quote. Commas inside quotes are marked, so that the
-                ' pieces joined split at the commas that separate fields.
-                pieces = Split(rowText, """")
-                last = UBound(pieces)
-                For p = 1 To last
-                    If p Mod 2 = 1 Then
-                        If InStr(pieces(p), ",") > 0 Then
-                            pieces(p) = Replace(pieces(p), ",", commaMark)
-                            marked = True
-                        End If
-                    ElseIf p < last Then
-                        If Len(pieces(p)) = 0 Then pieces(p) = """"
-                    End If
-                Next p
-                fields = Split(Join(pieces, ""), ",")
-            End If
+    quoted = InStr(csvText, """") > 0
+    If quoted Then
+        ' An open quote at the end takes the rest of the text.
+        pieces = Split(csvText, """")
+        last = UBound(pieces)
+        For p = 1 To last Step 2
+            pieces(p) = Replace(Replace(pieces(p), ",", commaMark), vbLf, breakMark)
+        Next p
+        For p = 2 To last - 1 Step 2
+            If Len(pieces(p)) = 0 Then pieces(p) = """"
+        Next p
+        csvText = Join(pieces, "")
+        Erase pieces
+    End If
+    lines = Split(csvText, vbLf)
+    lastLine = UBound(lines)
+    ' After a final line end Split gives one more, empty piece: no row.
+    If Len(lines(lastLine)) = 0 Then lastLine = lastLine - 1
 
-            count = UBound(fields) + 1
-            If count > t.widestRow Then t.widestRow = count
-            adding = False
-            If holding Then
-                holding = False
-                t.rowsLeftOut = 2
-            ElseIf t.rowsLeftOut > 0 Then
-                t.rowsLeftOut = t.rowsLeftOut + 1
-            ElseIf t.lastRow + blockCount + 1 >= t.maxRows Then
-                heldFields = fields
-                holding = True
-            Else
-                adding = True
-            End If
-        ElseIf holding Then
-            ' No row followed the grid's last row: it is written after all.
-            ' It was the last row split, so marked is still its own.
-            fields = heldFields
-            holding = False
-            adding = True
-            mayBreak = True
+    ' Rows beyond the grid are only counted, for the note. If any, the
+    ' grid's last row holds the note instead of a row.
+    shownRows = lastLine + 1
+    If shownRows > t.maxRows Then shownRows = t.maxRows - 1
+    t.rowsLeftOut = lastLine + 1 - shownRows
+    For i = shownRows To lastLine
+        count = UBound(Split(lines(i), ",")) + 1
+        If count > t.widestRow Then t.widestRow = count
+    Next i
+
+    For i = 0 To shownRows - 1
+        rowText = lines(i)
+        If Len(rowText) = 0 Then
+            ' Split gives no element for an empty text in Excel; an
+            ' empty line is a row of one empty field.
+            ReDim fields(0 To 0)
         Else
-            Exit Do
+            fields = Split(rowText, ",")
         End If
+        If quoted Then
+            marked = InStr(rowText, commaMark) > 0
+            mayBreak = InStr(rowText, breakMark) > 0
+        End If
+        count = UBound(fields) + 1
+        If count > t.widestRow Then t.widestRow = count
 
         ' The row's cells as values in the next row of the block: numbers,
-        ' text kept exact through a leading apostrophe (so neither Excel nor
-        ' LibreOffice reads it as a number, date or formula), Empty for empty
-        ' fields. Fields beyond the grid are dropped.
-        If adding Then
-            If blockCount = BLOCK_ROWS Then WriteBlock t
-            count = UBound(fields) + 1
-            If count > t.maxCols Then count = t.maxCols
-            If count > blockCols Then
-                blockCols = count
-                ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To blockCols)
-            End If
-            blockCount = blockCount + 1
-            For c = 1 To count
-                field = fields(c - 1)
-                If Len(field) > 0 Then
-                    ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
-                    ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
-                    ' nor more than MAX_DIGITS digits. LibreOffice keeps only
-                    ' the last pattern of Like compiled, so the loop uses one;
-                    ' and in LibreOffice "*" matches no line break, so a
-                    ' field holding one is taken for text first.
-                    isNumber = False
-                    hasBreak = False
-                    If mayBreak Or oddBreaks Then
-                        For k = 1 To Len(lineBreaks)
-                            If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then hasBreak = True
-                        Next k
-                    End If
-                    If hasBreak Then
-                        ' Text.
-                    ElseIf Not (field Like "*[!0-9]*") Then
-                        isNumber = Len(field) <= MAX_DIGITS
-                        If isNumber And Len(field) > 1 Then isNumber = AscW(field) <> 48
-                    ElseIf AscW(field) = 45 Or InStr(field, ".") > 0 Then
-                        ' Digits around a leading "-" or one "." that has
-                        ' digits on both sides.
-                        number = field
-                        If AscW(number) = 45 Then number = Mid$(number, 2)
-                        dot = InStr(number, ".")
-                        If dot > 1 And dot < Len(number) Then
-                            number = Left$(number, dot - 1) & Mid$(number, dot + 1)
-                        ElseIf dot > 0 Then
-                            number = ""
-                        End If
-                        If Len(number) > 0 Then isNumber = Not (number Like "*[!0-9]*")
-                        If isNumber Then isNumber = Len(number) <= MAX_DIGITS
-                        If isNumber And Len(number) > 1 And dot <> 2 Then isNumber = AscW(number) <> 48
-                    End If
-                    If isNumber Then
-                        blockValues(blockCount, c) = Val(field)
-                    Else
-                        If marked Then field = Replace(field, commaMark, ",")
-                        blockValues(blockCount, c) = "'" & field
-                        If mayBreak Then
-                            If InStr(field, vbLf) > 0 Then
-                                ' Line breaks inside a cell show only when the
-                                ' cell wraps; only those cells wrap.
-                                wrapCount = wrapCount + 1
-                                If wrapCount > UBound(wrapRows) Then
-                                    ReDim Preserve wrapRows(1 To 2 * wrapCount)
-                                    ReDim Preserve wrapCols(1 To 2 * wrapCount)
-                                End If
-                                wrapRows(wrapCount) = blockCount
-                                wrapCols(wrapCount) = c
-                            End If
-                        End If
-                    End If
-                End If
-            Next c
+        ' text, nothing for empty fields. Fields beyond the grid are dropped.
+        If blockCount = BLOCK_ROWS Then WriteBlock t
+        If count > t.maxCols Then count = t.maxCols
+        If count > blockCols Then
+            blockCols = count
+            ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To blockCols)
         End If
-    Loop
+        blockCount = blockCount + 1
+        For c = 1 To count
+            field = fields(c - 1)
+            ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
+            ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
+            ' nor more than MAX_DIGITS digits. Each field goes the
+            ' shortest way to its store, since every statement costs: a
+            ' field that begins after "9" in the character set (a letter,
+            ' say) is text, since a number begins with a digit or "-";
+            ' and so is one that Like finds a non-digit in and that has
+            ' no leading "-" and no ".". LibreOffice keeps only the last
+            ' pattern of Like compiled, so the loop uses one; and in
+            ' LibreOffice "*" matches no line break, so a field of several
+            ' lines may pass for digits: the marks stand for LF, and any
+            ' other line break is looked for.
+            If field >= ":" Then GoTo TextField
+            If field Like "*[!0-9]*" Then
+                If AscW(field) = 45 Or InStr(field, ".") > 0 Then GoTo SignOrPoint
+            ElseIf Len(field) > 1 Then
+                If AscW(field) <> 48 And Len(field) <= MAX_DIGITS Then GoTo NumberField
+            ElseIf Len(field) = 1 Then
+                GoTo NumberField
+            Else
+                GoTo NextField
+            End If
+TextField:
+            If marked Then field = Replace(field, commaMark, ",")
+            If mayBreak Then
+                If InStr(field, breakMark) > 0 Then
+                    ' Line breaks inside a cell show only when the cell
+                    ' wraps; only those cells wrap.
+                    field = Replace(field, breakMark, vbLf)
+                    wrapCount = wrapCount + 1
+                    If wrapCount > UBound(wrapRows) Then
+                        ReDim Preserve wrapRows(1 To 2 * wrapCount)
+                        ReDim Preserve wrapCols(1 To 2 * wrapCount)
+                    End If
+                    wrapRows(wrapCount) = blockCount
+                    wrapCols(wrapCount) = c
+                End If
+            End If
+            ' Text kept exact through a leading apostrophe, so that neither
+            ' Excel nor LibreOffice reads it as a number, date or formula.
+            blockValues(blockCount, c) = "'" & field
+            GoTo NextField
+SignOrPoint:
+            ' Digits around a leading "-" or one "." that has digits on
+            ' both sides.
+            number = field
+            If AscW(number) = 45 Then number = Mid$(number, 2)
+            dot = InStr(number, ".")
+            If dot > 1 And dot < Len(number) Then
+                number = Left$(number, dot - 1) & Mid$(number, dot + 1)
+            ElseIf dot > 0 Then
+                GoTo TextField
+            End If
+            If Len(number) = 0 Or Len(number) > MAX_DIGITS Then GoTo TextField
+            If number Like "*[!0-9]*" Then GoTo TextField
+            If Len(number) > 1 And dot <> 2 Then
+                If AscW(number) = 48 Then GoTo TextField
+            End If
+NumberField:
+            If oddBreaks Then
+                For k = 2 To Len(lineBreaks)
+                    If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then GoTo TextField
+                Next k
+            End If
+            blockValues(blockCount, c) = Val(field)
+NextField:
+        Next c
+    Next i
 End Sub
 
 Private Sub FinishRows(ByRef t As Target)

@@ -136,7 +136,7 @@ End Sub
 Private Sub BenchSave()
     Dim f As Integer
     f = FreeFile
-    Open CsvFilePath() & ".laps" For Output As #f
+    Open CsvFilePath(ThisWorkbook.Path) & ".laps" For Output As #f
     Print #f, benchNames & "writing " & benchWriting
     Close #f
 End Sub
