@@ -1,8 +1,11 @@
-"""Start and stop a private headless LibreOffice and talk to it through UNO.
+"""Start and stop a private LibreOffice and talk to it through UNO: headless
+(Office) for the build, present_csv.py and most tests, or with windows on an
+X display (DesktopOffice, on an XDisplay of its own) for the tests that open
+the workbook as a user does.
 
-Used by build_workbook.py, present_csv.py and the tests.  Each Office
-instance owns one soffice process (started in its own process group with a
-throw-away profile) and only ever stops that process.
+Used by build_workbook.py, present_csv.py, calc_chain.py, the benchmarks and
+the tests.  Each instance owns one soffice process (started in its own
+process group with a throw-away profile) and only ever stops that process.
 
 Needs the system Python with the `uno` module (Debian: python3-uno).
 """
@@ -260,7 +263,7 @@ def desktop_environment(display, changes=None):
 
 
 class DesktopOffice(Office):
-    """LibreOffice with windows, on the X display in DISPLAY, started as a
+    """LibreOffice with windows, on the X display `display`, started as a
     user starts it: `soffice FILE`, with a private profile whose macro
     security is given (None: the profile's default, High with no trusted
     location). The same accept pipe lets a test read what it shows;
