@@ -13,7 +13,8 @@ a missing file) and opened.  Its Auto_Open presents the CSV in a new workbook
 document fires no open event (and the nogui build of 7.4 aborts when a
 visible document is created), so this script makes the new workbook itself
 (hidden) and runs the macro's PresentInBook with that workbook's name:
-everything Auto_Open does except the Workbooks.Add call.  The presented sheet's used range is then written as JSON:
+everything Auto_Open does except the Workbooks.Add call.  The presented
+sheet's used range is then written as JSON:
 
   {"sheet": "tq7_sheet", "modified": false, "loader_closed": true,
    "rows": [["Set", 12.0], ["Player", "Alice", "Bob"], ...], ...}
