@@ -19,17 +19,13 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "workbook"))
 
+from calc_chain import windows_path  # noqa: E402
 from expected_sheet import expected_rows  # noqa: E402
 
 ZIP_PATH = None
 BUILD_DIR = None
 # The sample host's row 4 is the row of its second set.
 OUTPUT_ROW = "4"
-
-
-def windows_path(path):
-    return subprocess.run(["winepath", "-w", path], check=True, capture_output=True,
-                          stdin=subprocess.DEVNULL, text=True).stdout.strip()
 
 
 class ReleaseTest(unittest.TestCase):

@@ -21,8 +21,8 @@ every row before they are closed.  A second workbook, the same module with
 clock laps added (GetSystemTicks, LibreOffice Basic), splits the macro's
 time into reading, splitting, writing and formatting.
 
-Further modes (the whole wait from the module's output through the shell)
-belong in MODES beside "macro".
+The user's whole wait, from the module's Output through the shell to the
+presented sheet, is timed by bench_whole_wait.py.
 """
 
 import argparse

@@ -48,7 +48,8 @@ sys.path.insert(0, HERE)
 import calc_chain  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
-from test_workbook import JAPANESE, expected_rows  # noqa: E402
+from expected_sheet import expected_rows  # noqa: E402
+from language_pass import JAPANESE, PASS  # noqa: E402
 
 PLUGIN_FILES = ("sample_host.exe", "tq7_sheet.tq7", "tq7_sheet.xls")
 # The sample host's second set: a computer player, in Japanese a Shift-JIS name.
@@ -57,7 +58,7 @@ WAIT = 120.0  # seconds for one open, starting LibreOffice under load
 POLL = 0.05
 # LibreOffice's CSV import: comma, double quote, the host's code page
 # (rtl text encodings: 1 Windows-1252, 60 Windows-932), from line 1.
-CSV_FILTER = "Text - txt - csv (StarCalc):44,34,%d,1" % (60 if JAPANESE else 1)
+CSV_FILTER = "Text - txt - csv (StarCalc):44,34,%d,1" % (60 if PASS == JAPANESE else 1)
 # Windows FILETIME of the Unix epoch, in 100-ns ticks.
 EPOCH_TICKS = 116444736000000000
 
@@ -382,7 +383,7 @@ def main(argv=None):
           % (os.environ.get("TQ7_I386_RUNS", "unknown"), office_version(),
              subprocess.run(["wine", "--version"], capture_output=True, text=True,
                             timeout=60).stdout.strip(),
-             "Japanese (code page 932)" if JAPANESE else "English (code page 1252)"),
+             "Japanese (code page 932)" if PASS == JAPANESE else "English (code page 1252)"),
           flush=True)
     work = tempfile.mkdtemp(prefix="tq7_bench_wait_")
     display = office.XDisplay()

@@ -1,8 +1,11 @@
-"""Start and stop a private headless LibreOffice and talk to it through UNO.
+"""Start and stop a private LibreOffice and talk to it through UNO: headless
+(Office) for the build, present_csv.py and most tests, or with windows on an
+X display (DesktopOffice, on an XDisplay of its own) for the tests that open
+the workbook as a user does.
 
-Used by build_workbook.py, present_csv.py and the tests.  Each Office
-instance owns one soffice process (started in its own process group with a
-throw-away profile) and only ever stops that process.
+Used by build_workbook.py, present_csv.py, calc_chain.py, the benchmarks and
+the tests.  Each instance owns one soffice process (started in its own
+process group with a throw-away profile) and only ever stops that process.
 
 Needs the system Python with the `uno` module (Debian: python3-uno).
 """
@@ -10,6 +13,7 @@ Needs the system Python with the `uno` module (Debian: python3-uno).
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -260,7 +264,7 @@ def desktop_environment(display, changes=None):
 
 
 class DesktopOffice(Office):
-    """LibreOffice with windows, on the X display in DISPLAY, started as a
+    """LibreOffice with windows, on the X display `display`, started as a
     user starts it: `soffice FILE`, with a private profile whose macro
     security is given (None: the profile's default, High with no trusted
     location). The same accept pipe lets a test read what it shows;
@@ -341,9 +345,10 @@ class XDisplay(Started):
         if not xvfb:
             raise RuntimeError("Xvfb not found (install xvfb)")
         for number in range(160, 220):
-            if os.path.exists("/tmp/.X11-unix/X%d" % number) or \
-                    os.path.exists("/tmp/.X%d-lock" % number):
+            if lock_is_held("/tmp/.X%d-lock" % number):
                 continue
+            # A lock left by a server that was killed is stale: Xvfb takes
+            # the number over, and replaces the old socket.
             self.proc = subprocess.Popen(
                 [xvfb, ":%d" % number, "-screen", "0", "1280x1024x24",
                  "-nolisten", "tcp"], stdin=subprocess.DEVNULL,
@@ -351,7 +356,7 @@ class XDisplay(Started):
                 start_new_session=True)
             deadline = time.monotonic() + timeout
             while time.monotonic() < deadline and self.proc.poll() is None:
-                if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                if accepts("/tmp/.X11-unix/X%d" % number):
                     self.name = ":%d" % number
                     return self.name
                 time.sleep(0.05)
@@ -359,10 +364,44 @@ class XDisplay(Started):
         raise RuntimeError("no X display could be started")
 
     def stop(self):
+        """Ends the server with SIGTERM, on which it removes its lock and
+        socket; SIGKILL would leave both behind."""
         if self.proc is not None:
-            self.proc.kill()
-            self.proc.wait(timeout=10)
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=10)
             self.proc = None
+
+
+def lock_is_held(lock_path):
+    """Whether an X server lock file names a process that is still running."""
+    try:
+        with open(lock_path) as f:
+            pid = int(f.read().strip())
+    except FileNotFoundError:
+        return False
+    except (OSError, ValueError):
+        return True  # being written, or not ours to judge
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def accepts(socket_path):
+    """Whether an X server listens on socket_path (a stale one refuses)."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        try:
+            s.connect(socket_path)
+            return True
+        except OSError:
+            return False
 
 
 def close_doc(doc):

@@ -9,11 +9,12 @@ Usage:
 The workbook is copied as tq7_sheet.xls into a temporary folder next to a
 copy of the CSV named tq7_sheet.csv (leave out --csv to see the message for
 a missing file) and opened.  Its Auto_Open presents the CSV in a new workbook
-(Workbooks.Add) and closes itself.  Headless LibreOffice 7.4 aborts when a
-visible document is created, and a hidden document fires no open event, so
-this script makes the new workbook itself (hidden) and runs the macro's
-PresentInBook with that workbook's name: everything Auto_Open does except the
-Workbooks.Add call.  The presented sheet's used range is then written as JSON:
+(Workbooks.Add) and closes itself.  In headless LibreOffice a hidden
+document fires no open event (and the nogui build of 7.4 aborts when a
+visible document is created), so this script makes the new workbook itself
+(hidden) and runs the macro's PresentInBook with that workbook's name:
+everything Auto_Open does except the Workbooks.Add call.  The presented
+sheet's used range is then written as JSON:
 
   {"sheet": "tq7_sheet", "modified": false, "loader_closed": true,
    "rows": [["Set", 12.0], ["Player", "Alice", "Bob"], ...], ...}
