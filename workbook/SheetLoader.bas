@@ -54,9 +54,17 @@ Private Type Target
 End Type
 
 ' Rows wait in a block and go to the sheet a block at a time: one write of
-' many values costs little more than one write of a single row.
+' many values costs little more than one write of a single row. The block
+' holds each field as it will show: text as it stands in the file, numbers
+' as numbers, "" for an empty field and for the cells right of a shorter row.
 Private Const BLOCK_ROWS As Long = 2000
 Private blockValues() As Variant   ' (1 To BLOCK_ROWS, 1 To blockCols)
+' In LibreOffice, the target sheet as LibreOffice's own object, which takes
+' a block far faster than the Range of its Excel emulation; Nothing in Excel.
+Private calcSheet As Object
+' Set by PresentInBookThroughRanges: the block goes through Range.Value, as
+' in Excel, also in LibreOffice.
+Private throughRanges As Boolean
 Private blockCount As Long         ' rows waiting in the block
 Private blockCols As Long
 ' The block's cells that hold a line break, which wrap once written.
@@ -71,7 +79,16 @@ End Sub
 ' Presents the CSV in the open workbook of that name, then closes this one.
 ' Auto_Open passes a new workbook; the tests pass one of their own.
 Public Sub PresentInBook(ByVal bookName As String)
+    throughRanges = False
     PresentInWorkbook Workbooks(bookName)
+End Sub
+
+' The same, writing the cells the way Excel is given them, so that the
+' tests see that way too.
+Public Sub PresentInBookThroughRanges(ByVal bookName As String)
+    throughRanges = True
+    PresentInWorkbook Workbooks(bookName)
+    throughRanges = False
 End Sub
 
 Private Sub PresentInWorkbook(ByVal wb As Object)
@@ -94,6 +111,8 @@ Private Sub PresentCsv(ByVal wb As Object)
     ' for called procedures even after a later "On Error GoTo".
     On Error GoTo Failed
     Set t.ws = wb.Worksheets(1)
+    Set calcSheet = Nothing
+    If Not throughRanges Then Set calcSheet = CalcSheetOf(wb)
     SetScreenUpdating False
     NameSheet t.ws
     t.maxRows = XLS_ROWS
@@ -327,13 +346,14 @@ End Function
 '
 ' The text is cut by searching, not walked a character at a time. Line
 ' ends are made LF first, which is also what a line break inside quotes
-' becomes. Then the whole text is split at its quotes once: the pieces
-' stand alternately outside and inside quotes, so commas and line breaks
-' inside quotes are marked there with characters the text does not hold,
-' and an empty piece between two quoted ones, a doubled quote, becomes one
-' quote. Joined again, the text splits at every LF into rows and each row
-' at every comma into fields; a text field gets its commas and line breaks
-' back. So no row needs its own search for quotes.
+' becomes. If the text has quotes, it is split at them once: the pieces
+' stand alternately outside and inside quotes, so the commas and line ends
+' outside quotes, the separators, are marked there with characters the
+' text does not hold, and an empty piece between two quoted ones, a doubled
+' quote, becomes one quote. Joined again, the text splits at every row mark
+' into rows and each row at every field mark into fields, and what stood
+' inside quotes is already as it shows. So no row needs its own search
+' for quotes, and no field needs mending.
 '
 ' All of it runs in this one procedure: LibreOffice Basic spends tens of
 ' microseconds on some calls of a procedure that uses the runtime library
@@ -346,11 +366,10 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim lines() As String
     Dim fields() As String
     Dim pieces() As String
-    Dim commaMark As String   ' stands for a comma inside quotes
-    Dim breakMark As String   ' stands for a line break inside quotes
-    Dim quoted As Boolean     ' the text has quotes, so rows may hold marks
-    Dim marked As Boolean     ' the row has a comma inside quotes
-    Dim mayBreak As Boolean   ' the row has a line break inside quotes
+    Dim fieldMark As String   ' a comma outside quotes: ends a field
+    Dim rowMark As String     ' a line end outside quotes: ends a row
+    Dim cellBreaks As Boolean ' the text holds line breaks inside quotes
+    Dim mayBreak As Boolean   ' the row holds one
     Dim lineBreaks As String  ' what ends a line for Like
     Dim oddBreaks As Boolean  ' the text holds one of them other than LF
     Dim rowText As String
@@ -358,6 +377,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim number As String
     Dim lastLine As Long, i As Long
     Dim shownRows As Long
+    Dim widest As Long, maxCols As Long
     Dim count As Long, c As Long, p As Long, last As Long, k As Long
     Dim dot As Long
 
@@ -374,43 +394,51 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     For k = 2 To Len(lineBreaks)
         If InStr(csvText, Mid$(lineBreaks, k, 1)) > 0 Then oddBreaks = True
     Next k
-    ' The ANSI code pages map to far fewer characters than there are. A
-    ' mark must not end a line for Like either.
-    p = 0
-    For k = 1 To 2
-        Do
-            p = p + 1
-        Loop While InStr(csvText, ChrW(p)) > 0 Or InStr(lineBreaks & vbCr, ChrW(p)) > 0
-        If k = 1 Then commaMark = ChrW(p) Else breakMark = ChrW(p)
-    Next k
 
-    quoted = InStr(csvText, """") > 0
-    If quoted Then
+    If InStr(csvText, """") = 0 Then
+        fieldMark = ","
+        rowMark = vbLf
+    Else
+        ' The ANSI code pages map to far fewer characters than there are.
+        ' A mark must not end a line for Like either.
+        p = 0
+        For k = 1 To 2
+            Do
+                p = p + 1
+            Loop While InStr(csvText, ChrW(p)) > 0 Or InStr(lineBreaks & vbCr, ChrW(p)) > 0
+            If k = 1 Then fieldMark = ChrW(p) Else rowMark = ChrW(p)
+        Next k
         ' An open quote at the end takes the rest of the text.
         pieces = Split(csvText, """")
         last = UBound(pieces)
-        For p = 1 To last Step 2
-            pieces(p) = Replace(Replace(pieces(p), ",", commaMark), vbLf, breakMark)
-        Next p
-        For p = 2 To last - 1 Step 2
-            If Len(pieces(p)) = 0 Then pieces(p) = """"
+        For p = 0 To last Step 2
+            If Len(pieces(p)) > 0 Then
+                pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
+            ElseIf p > 0 And p < last Then
+                pieces(p) = """"
+            End If
         Next p
         csvText = Join(pieces, "")
         Erase pieces
+        ' What LFs are left stood inside quotes.
+        cellBreaks = InStr(csvText, vbLf) > 0
+        ' Quotes around nothing ("") are one empty field, shown as nothing.
+        If Len(csvText) = 0 Then Exit Sub
     End If
-    lines = Split(csvText, vbLf)
+    lines = Split(csvText, rowMark)
     lastLine = UBound(lines)
     ' After a final line end Split gives one more, empty piece: no row.
     If Len(lines(lastLine)) = 0 Then lastLine = lastLine - 1
 
     ' Rows beyond the grid are only counted, for the note. If any, the
     ' grid's last row holds the note instead of a row.
+    maxCols = t.maxCols
     shownRows = lastLine + 1
     If shownRows > t.maxRows Then shownRows = t.maxRows - 1
     t.rowsLeftOut = lastLine + 1 - shownRows
     For i = shownRows To lastLine
-        count = UBound(Split(lines(i), ",")) + 1
-        If count > t.widestRow Then t.widestRow = count
+        count = UBound(Split(lines(i), fieldMark)) + 1
+        If count > widest Then widest = count
     Next i
 
     For i = 0 To shownRows - 1
@@ -420,22 +448,25 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
             ' empty line is a row of one empty field.
             ReDim fields(0 To 0)
         Else
-            fields = Split(rowText, ",")
+            fields = Split(rowText, fieldMark)
         End If
-        If quoted Then
-            marked = InStr(rowText, commaMark) > 0
-            mayBreak = InStr(rowText, breakMark) > 0
-        End If
+        If cellBreaks Then mayBreak = InStr(rowText, vbLf) > 0
         count = UBound(fields) + 1
-        If count > t.widestRow Then t.widestRow = count
+        If count > widest Then widest = count
 
         ' The row's cells as values in the next row of the block: numbers,
-        ' text, nothing for empty fields. Fields beyond the grid are dropped.
+        ' text, "" for empty fields. Fields beyond the grid are dropped.
         If blockCount = BLOCK_ROWS Then WriteBlock t
-        If count > t.maxCols Then count = t.maxCols
+        If count > maxCols Then count = maxCols
         If count > blockCols Then
+            ' The rows before this one are shorter: "" in the new columns.
+            ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To count)
+            For k = 1 To blockCount
+                For c = blockCols + 1 To count
+                    blockValues(k, c) = ""
+                Next c
+            Next k
             blockCols = count
-            ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To blockCols)
         End If
         blockCount = blockCount + 1
         For c = 1 To count
@@ -450,8 +481,8 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
             ' no leading "-" and no ".". LibreOffice keeps only the last
             ' pattern of Like compiled, so the loop uses one; and in
             ' LibreOffice "*" matches no line break, so a field of several
-            ' lines may pass for digits: the marks stand for LF, and any
-            ' other line break is looked for.
+            ' lines may pass for digits: every way to a number looks for
+            ' line breaks last.
             If field >= ":" Then GoTo TextField
             If field Like "*[!0-9]*" Then
                 If AscW(field) = 45 Or InStr(field, ".") > 0 Then GoTo SignOrPoint
@@ -459,16 +490,12 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
                 If AscW(field) <> 48 And Len(field) <= MAX_DIGITS Then GoTo NumberField
             ElseIf Len(field) = 1 Then
                 GoTo NumberField
-            Else
-                GoTo NextField
             End If
 TextField:
-            If marked Then field = Replace(field, commaMark, ",")
             If mayBreak Then
-                If InStr(field, breakMark) > 0 Then
+                If InStr(field, vbLf) > 0 Then
                     ' Line breaks inside a cell show only when the cell
                     ' wraps; only those cells wrap.
-                    field = Replace(field, breakMark, vbLf)
                     wrapCount = wrapCount + 1
                     If wrapCount > UBound(wrapRows) Then
                         ReDim Preserve wrapRows(1 To 2 * wrapCount)
@@ -478,9 +505,7 @@ TextField:
                     wrapCols(wrapCount) = c
                 End If
             End If
-            ' Text kept exact through a leading apostrophe, so that neither
-            ' Excel nor LibreOffice reads it as a number, date or formula.
-            blockValues(blockCount, c) = "'" & field
+            blockValues(blockCount, c) = field
             GoTo NextField
 SignOrPoint:
             ' Digits around a leading "-" or one "." that has digits on
@@ -499,6 +524,9 @@ SignOrPoint:
                 If AscW(number) = 48 Then GoTo TextField
             End If
 NumberField:
+            If mayBreak Then
+                If InStr(field, vbLf) > 0 Then GoTo TextField
+            End If
             If oddBreaks Then
                 For k = 2 To Len(lineBreaks)
                     If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then GoTo TextField
@@ -507,7 +535,13 @@ NumberField:
             blockValues(blockCount, c) = Val(field)
 NextField:
         Next c
+        ' Short rows and empty fields hold "" too: no cell of the block is
+        ' left without a value.
+        For c = count + 1 To blockCols
+            blockValues(blockCount, c) = ""
+        Next c
     Next i
+    If widest > t.widestRow Then t.widestRow = widest
 End Sub
 
 Private Sub FinishRows(ByRef t As Target)
@@ -527,21 +561,43 @@ End Sub
 ' Writes the rows of the block below the last row written, in one go.
 Private Sub WriteBlock(ByRef t As Target)
     Dim values() As Variant
+    Dim value As Variant
     Dim r As Long, c As Long, w As Long
     If blockCount = 0 Then Exit Sub
-    If blockCount = BLOCK_ROWS Then
-        t.ws.Range(t.ws.Cells(t.lastRow + 1, 1), _
-                   t.ws.Cells(t.lastRow + blockCount, blockCols)).Value = blockValues
-    Else
-        ' A range takes an array of its own size.
+    If calcSheet Is Nothing Then
+        ' Text goes behind an apostrophe, so that Excel takes it as it
+        ' stands and reads no number, date or formula into it; an empty
+        ' field leaves its cell empty.
         ReDim values(1 To blockCount, 1 To blockCols)
         For r = 1 To blockCount
             For c = 1 To blockCols
-                values(r, c) = blockValues(r, c)
+                value = blockValues(r, c)
+                If VarType(value) <> vbString Then
+                    values(r, c) = value
+                ElseIf Len(value) > 0 Then
+                    values(r, c) = "'" & value
+                End If
             Next c
         Next r
         t.ws.Range(t.ws.Cells(t.lastRow + 1, 1), _
                    t.ws.Cells(t.lastRow + blockCount, blockCols)).Value = values
+    Else
+        ' Text is set as text, "" leaves a cell empty. Every element must
+        ' hold a value: an empty Variant in the array stops LibreOffice.
+        If blockCount = BLOCK_ROWS Then
+            calcSheet.getCellRangeByPosition(0, t.lastRow, blockCols - 1, _
+                t.lastRow + blockCount - 1).setDataArray(blockValues)
+        Else
+            ' A range takes an array of its own size.
+            ReDim values(1 To blockCount, 1 To blockCols)
+            For r = 1 To blockCount
+                For c = 1 To blockCols
+                    values(r, c) = blockValues(r, c)
+                Next c
+            Next r
+            calcSheet.getCellRangeByPosition(0, t.lastRow, blockCols - 1, _
+                t.lastRow + blockCount - 1).setDataArray(values)
+        End If
     End If
     For w = 1 To wrapCount
         t.ws.Cells(t.lastRow + wrapRows(w), wrapCols(w)).WrapText = True

@@ -158,7 +158,9 @@ def timed_source(text):
 def build_timed(ofc, out_path):
     """The workbook with the module's phases timed (see PROBES)."""
     plain = build_workbook.basic_source
-    build_workbook.basic_source = lambda path, grid=None: timed_source(plain(path, grid))
+    build_workbook.basic_source = lambda path, grid=None: (
+        timed_source(plain(path, grid)) if path == build_workbook.MODULE_SOURCE
+        else plain(path, grid))
     try:
         return build_workbook.build(out_path, ofc)
     finally:

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Build tq7_sheet.xls (Excel 97-2003 with a VBA project) from SheetLoader.bas.
+"""Build tq7_sheet.xls (Excel 97-2003 with a VBA project) from SheetLoader.bas
+and CalcDesktop.bas.
 
 Usage: /usr/bin/python3 build_workbook.py OUTPUT.xls
 
-Runs a private headless LibreOffice: a new Calc document gets the module
-SheetLoader, is stored as .xlsm, loaded again (which turns the Basic module
-into an imported VBA module) and stored as .xls with the "MS Excel 97"
+Runs a private headless LibreOffice: a new Calc document gets the modules
+SheetLoader and CalcDesktop, is stored as .xlsm, loaded again (which turns the Basic modules
+into imported VBA modules) and stored as .xls with the "MS Excel 97"
 filter.  Storing .xls straight from the new document would write code page 0
 into the VBA project, so the .xlsm step is needed.
 
@@ -30,6 +31,9 @@ import vba_reader  # noqa: E402
 
 MODULE_NAME = "SheetLoader"
 MODULE_SOURCE = os.path.join(HERE, MODULE_NAME + ".bas")
+# The standard modules, each from <name>.bas beside this file: SheetLoader
+# with Auto_Open, and CalcDesktop, which reaches LibreOffice's own objects.
+MODULE_NAMES = (MODULE_NAME, "CalcDesktop")
 SHEET_NAME = "tq7_sheet"
 PROJECT_NAME = "VBAProject"
 # com.sun.star.script.ModuleType.NORMAL: a standard module
@@ -38,6 +42,10 @@ MODULE_TYPE_NORMAL = 1
 # its argument, once the .xls is loaded again.
 PRESENT_IN_BOOK_URI = ("vnd.sun.star.script:%s.%s.PresentInBook"
                        "?language=Basic&location=document" % (PROJECT_NAME, MODULE_NAME))
+# The same, with the cells written through Range.Value as in Excel, where
+# LibreOffice would take them through its own sheet.
+PRESENT_THROUGH_RANGES_URI = PRESENT_IN_BOOK_URI.replace(
+    ".PresentInBook?", ".PresentInBookThroughRanges?")
 NOTICE_FONT = "Arial"
 # What the stored sheet says when macros do not run: English, then Japanese;
 # the first line of each is bold.
@@ -90,6 +98,10 @@ def basic_source(bas_path, grid=None):
     # No line end after the last line: the export ends each line with CR LF,
     # so a final one would store an extra empty line.
     return "Option VBASupport 1\n" + "\n".join(lines)
+
+
+def module_source_path(name):
+    return MODULE_SOURCE if name == MODULE_NAME else os.path.join(HERE, name + ".bas")
 
 
 def add_module(doc, name, source):
@@ -173,6 +185,8 @@ def build(out_path, ofc, grid=None):
         try:
             prepare_sheets(doc)
             add_module(doc, MODULE_NAME, basic_source(MODULE_SOURCE, grid))
+            for name in MODULE_NAMES[1:]:
+                add_module(doc, name, basic_source(module_source_path(name)))
             doc.storeToURL(office.file_url(xlsm),
                            office.props(FilterName="Calc MS Excel 2007 VBA XML"))
         finally:

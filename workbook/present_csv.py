@@ -39,7 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import office  # noqa: E402
-from build_workbook import PRESENT_IN_BOOK_URI  # noqa: E402
+from build_workbook import PRESENT_IN_BOOK_URI, PRESENT_THROUGH_RANGES_URI  # noqa: E402
 
 WORKBOOK_NAME = "tq7_sheet.xls"
 CSV_NAME = "tq7_sheet.csv"
@@ -87,14 +87,16 @@ def closes_by_itself(ofc, url, timeout=10.0):
     return True
 
 
-def open_and_present(ofc, xls):
-    """Open the loader as the shell does and let it present the CSV beside it.
+def open_and_present(ofc, xls, through_ranges=False):
+    """Open the loader as the shell does and let it present the CSV beside it;
+    through_ranges: write the cells the way Excel is given them.
 
     Returns (presented document, whether the loader closed itself)."""
     presented = ofc.new_calc()
     try:
         loader = ofc.load(xls)
-        script = loader.getScriptProvider().getScript(PRESENT_IN_BOOK_URI)
+        script = loader.getScriptProvider().getScript(
+            PRESENT_THROUGH_RANGES_URI if through_ranges else PRESENT_IN_BOOK_URI)
         script.invoke((presented.Title,), (), ())
         loader_closed = closes_by_itself(ofc, office.file_url(xls))
         if not loader_closed:

@@ -28,7 +28,8 @@ from vba_reader import (  # noqa: E402
     decompress, decrypt, module_source, parse_dir, project_properties,
     read_streams, split_substreams, unpack_copy_token, unquote)
 
-MODULE_SOURCE = os.path.join(HERE, "SheetLoader.bas")
+# The standard modules, each stored from <name>.bas beside this file.
+STANDARD_MODULES = ("CalcDesktop", "SheetLoader")
 WORKBOOK = os.path.normpath(os.path.join(HERE, os.pardir, "build",
                                          "tq7_sheet.xls"))
 
@@ -153,13 +154,13 @@ class VbaProjectTest(unittest.TestCase):
     def values(self, key):
         return [value for k, value in self.project if k == key]
 
-    def module(self):
-        """The one standard module, SheetLoader."""
+    def modules(self):
+        """The standard modules: SheetLoader and CalcDesktop."""
         standard = [m for m in self.dir["modules"]
                     if m["type"] == MODULE_PROCEDURAL]
-        self.assertEqual(len(standard), 1,
-                         "expected one standard module, got %r" % standard)
-        return standard[0]
+        self.assertEqual(sorted(m["name"].decode(self.code_page) for m in standard),
+                         sorted(STANDARD_MODULES))
+        return standard
 
     def module_names(self, kind=None):
         return [m["name"].decode(self.code_page) for m in self.dir["modules"]
@@ -230,25 +231,31 @@ class VbaProjectTest(unittest.TestCase):
             self.assertEqual(pos + 2, len(wm), "PROJECTwm: bytes left over")
             self.assertEqual(pairs, [(n, n) for n in self.module_names()])
 
-    def test_module_is_standard_and_starts_at_offset_0(self):
-        m = self.module()
-        self.assertEqual(m["type"], MODULE_PROCEDURAL,
-                         "expected a standard module (0x0021), got 0x%04X"
-                         % m["type"])
-        self.assertEqual(m["offset"], 0)
-        self.assertFalse(m["private"])
+    def test_modules_are_standard_and_start_at_offset_0(self):
+        for m in self.modules():
+            with self.subTest(module=m["name"]):
+                self.assertEqual(m["type"], MODULE_PROCEDURAL,
+                                 "expected a standard module (0x0021), got 0x%04X"
+                                 % m["type"])
+                self.assertEqual(m["offset"], 0)
+                self.assertFalse(m["private"])
 
-    def test_module_source_equals_the_bas_file(self):
+    def test_module_sources_equal_the_bas_files(self):
         # The application stores module text with CR LF line ends and
         # compares nothing else; the .bas file is kept with CR LF too, but
         # a checkout may turn that into LF, so both are compared as lists of
         # lines, and the stored text is checked for CR LF on its own.
-        m = self.module()
+        for m in self.modules():
+            with self.subTest(module=m["name"]):
+                self.check_source(m)
+
+    def check_source(self, m):
         stored = module_source(self.streams, m)
         stored.decode(self.code_page)  # the application decodes it so
         self.assertNotRegex(stored, rb"\r(?!\n)|(?<!\r)\n",
                             "stored source has line ends other than CR LF")
-        with open(MODULE_SOURCE, "rb") as f:
+        path = os.path.join(HERE, m["name"].decode(self.code_page) + ".bas")
+        with open(path, "rb") as f:
             expected = f.read().splitlines()  # at CR LF, LF or CR
         got = stored.splitlines()
         # The application takes the module name from the dir stream, and the

@@ -46,6 +46,10 @@ LAYOUT_FIXTURES = {
     "Western names in code page 1252": WESTERN_NAMES,
     "Japanese names in Shift-JIS": JAPANESE_NAMES,
     "empty file": b"",
+    # One empty field, quoted, and a quote that opens and never closes:
+    # nothing to show, and no error either.
+    "only an empty quoted field": b'""',
+    "only an opening quote": b'"',
 }
 # Fixtures that only one pass's code page can present; the other reports
 # them skipped.
@@ -177,13 +181,16 @@ class WorkbookTest(unittest.TestCase):
     def test_large_mixed_csv_cell_for_cell(self):
         """Thousands of rows, so that they are written in several blocks, of
         every kind of field; each cell's value and type, and which cells wrap:
-        those holding a line break and no other."""
-        for seed in (1, 2):
-            with self.subTest(seed=seed):
+        those holding a line break and no other. In LibreOffice the cells go
+        through its own sheet; the second seed also takes the way of Excel,
+        Range.Value, which must present the same."""
+        for seed, through_ranges in ((1, False), (2, False), (2, True)):
+            with self.subTest(seed=seed, through_ranges=through_ranges):
                 data = mixed_csv(4500, seed)
                 folder = tempfile.mkdtemp(dir=self.tmp)
                 xls = present_csv.place(self.xls, self.write_csv("mixed", data), folder)
-                doc, loader_closed = present_csv.open_and_present(self.office, xls)
+                doc, loader_closed = present_csv.open_and_present(
+                    self.office, xls, through_ranges)
                 try:
                     rows, formulas = values_and_formulas(doc)
                     wrapped = present_csv.wrapped_cells(doc)

@@ -1,0 +1,30 @@
+Attribute VB_Name = "CalcDesktop"
+' What LibreOffice offers beyond Excel's objects, for SheetLoader. Its
+' emulation of Excel's Range sets a cell at a time, while a sheet of its
+' own takes a whole block of values at once.
+'
+' This module does without Option Explicit on purpose: StarDesktop is a
+' global of LibreOffice Basic, and to Excel an undeclared name, i.e. an
+' empty Variant. So the module compiles in both, and in Excel the
+' function below answers Nothing.
+
+' The first sheet of the open workbook wb, as LibreOffice's own object;
+' Nothing in Excel, or where it cannot be found.
+Public Function CalcSheetOf(ByVal wb As Object) As Object
+    Dim docs As Object
+    Dim doc As Object
+    Set CalcSheetOf = Nothing
+    On Error GoTo NotFound
+    If Not IsObject(StarDesktop) Then Exit Function
+    Set docs = StarDesktop.getComponents().createEnumeration()
+    Do While docs.hasMoreElements()
+        Set doc = docs.nextElement()
+        If doc.supportsService("com.sun.star.sheet.SpreadsheetDocument") Then
+            If doc.getTitle() = wb.Name Then
+                Set CalcSheetOf = doc.getSheets().getByIndex(0)
+                Exit Function
+            End If
+        End If
+    Loop
+NotFound:
+End Function
