@@ -145,6 +145,7 @@ Failed:
 ShowProblem:
     On Error Resume Next
     Close
+    MendBlock
     WriteBlock t
     ' What was written stays; the reason follows it.
     ShowMessage t, CSV_NAME & " could not be shown completely: " & problem, csvPath
@@ -400,7 +401,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
         rowMark = vbLf
     Else
         ' The ANSI code pages map to far fewer characters than there are.
-        ' A mark must not end a line for Like either.
+        ' A mark is no line break either, which stays inside quotes.
         p = 0
         For k = 1 To 2
             Do
@@ -556,6 +557,17 @@ Private Sub StartBlock()
     wrapCount = 0
     ReDim wrapRows(1 To 16)
     ReDim wrapCols(1 To 16)
+End Sub
+
+' A row cut short by an error leaves cells of the block without a value,
+' which LibreOffice must not be given: they become "" (an empty cell).
+Private Sub MendBlock()
+    Dim r As Long, c As Long
+    For r = 1 To blockCount
+        For c = 1 To blockCols
+            If IsEmpty(blockValues(r, c)) Then blockValues(r, c) = ""
+        Next c
+    Next r
 End Sub
 
 ' Writes the rows of the block below the last row written, in one go.

@@ -175,7 +175,7 @@ class WorkbookTest(unittest.TestCase):
                 self.assertEqual(cells["rows"], expected_rows(data))
                 self.assertFalse(cells["modified"])
                 self.assertTrue(cells["loader_closed"])
-                if data:
+                if cells["rows"]:
                     self.assertTrue(cells["first_cell_bold"])
 
     def test_large_mixed_csv_cell_for_cell(self):
