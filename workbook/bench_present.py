@@ -143,24 +143,26 @@ End Sub
 """
 
 
-def timed_source(text):
+def timed_source(text, probes=PROBES, code=BENCH_CODE):
+    """The module's text with each probe put before or after its line, and
+    code after the end."""
     lines = text.split("\n")
-    for pattern, where, probe in PROBES:
+    for pattern, where, probe in probes:
         found = [i for i, line in enumerate(lines) if re.fullmatch(pattern, line.rstrip("\r"))]
         if len(found) != 1:
             raise RuntimeError("module line %r found %d times; update PROBES"
                                % (pattern, len(found)))
         at = found[0] + (1 if where == "after" else 0)
         lines[at:at] = probe.split("\n")
-    return "\n".join(lines) + "\n" + BENCH_CODE
+    return "\n".join(lines) + "\n" + code
 
 
-def build_timed(ofc, out_path):
+def build_timed(ofc, out_path, probes=PROBES, code=BENCH_CODE):
     """The workbook with the module's phases timed (see PROBES)."""
     plain = build_workbook.basic_source
     build_workbook.basic_source = lambda path, grid=None: (
-        timed_source(plain(path, grid)) if path == build_workbook.MODULE_SOURCE
-        else plain(path, grid))
+        timed_source(plain(path, grid), probes, code)
+        if path == build_workbook.MODULE_SOURCE else plain(path, grid))
     try:
         return build_workbook.build(out_path, ofc)
     finally:

@@ -6,7 +6,7 @@ figures; checks nothing.
 Usage (in a Wine session: WINEPREFIX and DISPLAY set; see
 scripts/bench_whole_wait.sh, which builds, makes the session and runs this):
   /usr/bin/python3 workbook/bench_whole_wait.py --build BUILD [--repeats 5]
-      [--row 4]
+      [--row 4] [--marks 5]
 
 The way timed is the user's: the sample host in Wine outputs a set through
 the module (the clock starts when the host gives the Output command; the
@@ -26,6 +26,12 @@ command line, so LibreOffice's import dialog does not show.
 Both sides run in two states: "not running" (LibreOffice started for the
 file) and "already running" (the same profile's instance is up, its window
 holding the document of the run before, and the new file is handed to it).
+
+With --marks N, N further Outputs with LibreOffice running take a timed
+build of the workbook whose macro notes the time (a file's) when Auto_Open
+starts, when Workbooks.Add has made the sheet's workbook and when the sheet
+is presented and the loader is to close; that shows where the workbook's
+part of the wait goes.  These runs are not among the figures above.
 One profile serves both sides; it is made beforehand, so its creation is
 in neither.  A round times cold, then warm, on each side, and ends
 LibreOffice after each side; one round before the timed ones warms the
@@ -47,6 +53,7 @@ sys.path.insert(0, HERE)
 
 import calc_chain  # noqa: E402
 import office  # noqa: E402
+import bench_present  # noqa: E402
 import present_csv  # noqa: E402
 from expected_sheet import expected_rows  # noqa: E402
 from language_pass import JAPANESE, PASS  # noqa: E402
@@ -91,11 +98,35 @@ def make_profile(profile, trusted_folder, timeout=WAIT):
     raise RuntimeError("soffice kept asking to restart while making the profile")
 
 
+# Where the timed workbook's macro notes the time: (line of the module,
+# where the probe goes, probe), as bench_present's probes; each mark is an
+# empty file NAME.mark beside the workbook, its time the file's.
+MARK_PROBES = (
+    (r"    PresentInWorkbook Workbooks\.Add\(XL_WBAT_WORKSHEET\)", "before",
+     '    BenchMark "auto_open"'),
+    (r"    PresentCsv wb", "before", '    BenchMark "added"'),
+    (r"    ThisWorkbook\.Close False", "before", '    BenchMark "presented"'),
+)
+MARK_CODE = """
+Private Sub BenchMark(ByVal name As String)
+    Dim f As Integer
+    f = FreeFile
+    Open ThisWorkbook.Path & "/" & name & ".mark" For Output As #f
+    Close #f
+End Sub
+"""
+# The marks in the order the macro makes them, and what each means.
+MARKS = (("auto_open", "Auto_Open starts"),
+         ("added", "Workbooks.Add has made the sheet's workbook"),
+         ("presented", "sheet presented, loader to close"))
+
+
 def connect(pipe, deadline):
-    """The desktop of the office accepting on pipe, asked every POLL seconds."""
+    """(component context, desktop) of the office accepting on pipe, asked
+    every POLL seconds."""
     while True:
         try:
-            return office.connect(pipe, 0)[1]
+            return office.connect(pipe, 0)
         except RuntimeError:
             if time.monotonic() > deadline:
                 raise RuntimeError("no LibreOffice accepted on its pipe within %d s" % WAIT)
@@ -173,7 +204,7 @@ class Side:
         if left:
             raise RuntimeError("LibreOffice of the profile still running: %s" % left)
         self.pipe = "tq7_%s" % uuid.uuid4().hex
-        self.desktop = None
+        self.context = self.desktop = None
 
     def end(self):
         office.terminate(self.desktop)
@@ -204,6 +235,7 @@ class ChainSide(Side):
         self.pid_file = os.path.join(os.path.dirname(out), "calc.pid")
         self.host_out = calc_chain.windows_path(out)
         self.loader_url = office.file_url(os.path.join(plugins, present_csv.WORKBOOK_NAME))
+        self.given_at = None  # time.time() of the last run's Output
 
     def environment(self):
         return calc_chain.launcher_environment(self.profile, self.pipe, self.pid_file,
@@ -253,7 +285,7 @@ class ChainSide(Side):
             rows = expected_rows(f.read())
         deadline = time.monotonic() + WAIT
         self.launched_at(deadline)
-        self.desktop = connect(self.pipe, deadline)
+        self.context, self.desktop = connect(self.pipe, deadline)
         wait_for_sheet(self.desktop, lambda doc: doc.getURL() == "", rows, lambda doc: None)
         return rows
 
@@ -274,7 +306,7 @@ class ChainSide(Side):
             deadline = time.monotonic() + WAIT + calc_chain.HOST_WAIT
             launched = self.launched_at(deadline)
             if self.desktop is None:
-                self.desktop = connect(self.pipe, deadline)
+                self.context, self.desktop = connect(self.pipe, deadline)
             presented = wait_for_sheet(
                 self.desktop, lambda doc: doc.getURL() == "" and not any(doc == old for old in before),
                 rows, seen)
@@ -282,6 +314,7 @@ class ChainSide(Side):
             stop_process(host)
             raise
         given_at = self.finish_host(host)
+        self.given_at = given_at
         written_at = os.stat(self.csv_path).st_mtime
         split = (written_at - given_at, launched - given_at,
                  (loader_seen[0] - given_at) if loader_seen else None)
@@ -304,7 +337,7 @@ class DirectSide(Side):
         self.children.append(proc)
         deadline = time.monotonic() + WAIT
         if self.desktop is None:
-            self.desktop = connect(self.pipe, deadline)
+            self.context, self.desktop = connect(self.pipe, deadline)
         opened = wait_for_sheet(self.desktop, lambda doc: doc.getURL() == url,
                                 rows, lambda doc: None)
         return opened - start
@@ -331,6 +364,41 @@ def run_round(chain, direct, csv_copies, rows, figures):
             figures[("direct", state)].append(direct.run(csv_path, rows))
     finally:
         direct.end()
+
+
+def mark_rounds(chain, rows, count, marked_xls):
+    """Seconds from Output to each of MARKS and to the presented sheet (lists
+    of `count` runs), LibreOffice running, with the timed workbook in the
+    plug-in's folder; one Output before starts LibreOffice."""
+    times = {name: [] for name, _ in MARKS}
+    times["seen"] = []
+    shutil.copyfile(marked_xls, os.path.join(chain.plugins, present_csv.WORKBOOK_NAME))
+    chain.begin()
+    try:
+        chain.run(rows)
+        for _ in range(count):
+            for name, _ in MARKS:
+                mark = os.path.join(chain.plugins, name + ".mark")
+                if os.path.exists(mark):
+                    os.remove(mark)
+            seconds, _ = chain.run(rows)
+            for name, _ in MARKS:
+                mark = os.path.join(chain.plugins, name + ".mark")
+                if os.path.exists(mark):
+                    times[name].append(os.stat(mark).st_mtime - chain.given_at)
+            times["seen"].append(seconds)
+    finally:
+        chain.end()
+    return times
+
+
+def print_marks(times, count):
+    print()
+    print("where the Output's time goes in the workbook, LibreOffice running (seconds")
+    print("from Output, median of %d runs of a build whose macro notes the time):" % count)
+    for name, what in MARKS + (("seen", "the presented sheet seen through the pipe"),):
+        found = times[name]
+        print("  %-46s %s" % (what, "%.3f" % median(found) if found else "not seen"))
 
 
 def print_table(figures, repeats, csv_size):
@@ -375,6 +443,9 @@ def main(argv=None):
                     help="the build folder: sample_host.exe, tq7_sheet.tq7, tq7_sheet.xls")
     ap.add_argument("--repeats", type=int, default=5)
     ap.add_argument("--row", type=int, default=DEFAULT_ROW, help="the host's list row to output")
+    ap.add_argument("--marks", type=int, default=0, metavar="N",
+                    help="N more Outputs, LibreOffice running, of a workbook whose macro "
+                         "notes the time")
     args = ap.parse_args(argv)
     if not (os.environ.get("WINEPREFIX") and os.environ.get("DISPLAY")):
         ap.error("needs a Wine session (WINEPREFIX and DISPLAY); see scripts/bench_whole_wait.sh")
@@ -429,6 +500,12 @@ def main(argv=None):
                      figures[("chain", "warm")][-1]), flush=True)
         print()
         print_table(figures, args.repeats, len(data))
+        if args.marks > 0:
+            with office.Office() as ofc:
+                marked_xls = bench_present.build_timed(
+                    ofc, os.path.join(work, "marked", present_csv.WORKBOOK_NAME),
+                    MARK_PROBES, MARK_CODE)
+            print_marks(mark_rounds(chain, rows, args.marks, marked_xls), args.marks)
     finally:
         for side in (chain, direct):
             if side is not None:
