@@ -26,16 +26,16 @@ command line, so LibreOffice's import dialog does not show.
 Both sides run in two states: "not running" (LibreOffice started for the
 file) and "already running" (the same profile's instance is up, its window
 holding the document of the run before, and the new file is handed to it).
+One profile serves both sides; it is made beforehand, so its creation is
+in neither.  A round times cold, then warm, on each side, and ends
+LibreOffice after each side; one round before the timed ones warms the
+machine's caches and is not counted.  Each figure is the median.
 
 With --marks N, N further Outputs with LibreOffice running take a timed
 build of the workbook whose macro notes the time (a file's) when Auto_Open
 starts, when Workbooks.Add has made the sheet's workbook and when the sheet
 is presented and the loader is to close; that shows where the workbook's
 part of the wait goes.  These runs are not among the figures above.
-One profile serves both sides; it is made beforehand, so its creation is
-in neither.  A round times cold, then warm, on each side, and ends
-LibreOffice after each side; one round before the timed ones warms the
-machine's caches and is not counted.  Each figure is the median.
 """
 
 import argparse
@@ -122,11 +122,10 @@ MARKS = (("auto_open", "Auto_Open starts"),
 
 
 def connect(pipe, deadline):
-    """(component context, desktop) of the office accepting on pipe, asked
-    every POLL seconds."""
+    """The desktop of the office accepting on pipe, asked every POLL seconds."""
     while True:
         try:
-            return office.connect(pipe, 0)
+            return office.connect(pipe, 0)[1]
         except RuntimeError:
             if time.monotonic() > deadline:
                 raise RuntimeError("no LibreOffice accepted on its pipe within %d s" % WAIT)
@@ -204,7 +203,7 @@ class Side:
         if left:
             raise RuntimeError("LibreOffice of the profile still running: %s" % left)
         self.pipe = "tq7_%s" % uuid.uuid4().hex
-        self.context = self.desktop = None
+        self.desktop = None
 
     def end(self):
         office.terminate(self.desktop)
@@ -285,7 +284,7 @@ class ChainSide(Side):
             rows = expected_rows(f.read())
         deadline = time.monotonic() + WAIT
         self.launched_at(deadline)
-        self.context, self.desktop = connect(self.pipe, deadline)
+        self.desktop = connect(self.pipe, deadline)
         wait_for_sheet(self.desktop, lambda doc: doc.getURL() == "", rows, lambda doc: None)
         return rows
 
@@ -306,7 +305,7 @@ class ChainSide(Side):
             deadline = time.monotonic() + WAIT + calc_chain.HOST_WAIT
             launched = self.launched_at(deadline)
             if self.desktop is None:
-                self.context, self.desktop = connect(self.pipe, deadline)
+                self.desktop = connect(self.pipe, deadline)
             presented = wait_for_sheet(
                 self.desktop, lambda doc: doc.getURL() == "" and not any(doc == old for old in before),
                 rows, seen)
@@ -337,7 +336,7 @@ class DirectSide(Side):
         self.children.append(proc)
         deadline = time.monotonic() + WAIT
         if self.desktop is None:
-            self.context, self.desktop = connect(self.pipe, deadline)
+            self.desktop = connect(self.pipe, deadline)
         opened = wait_for_sheet(self.desktop, lambda doc: doc.getURL() == url,
                                 rows, lambda doc: None)
         return opened - start
