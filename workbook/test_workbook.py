@@ -328,6 +328,47 @@ class WorkbookTest(unittest.TestCase):
             "2 rows and 2 columns of tq7_sheet.csv.", ""])
         self.assertEqual(beside, 0, "expected nothing right of column B below row 1")
 
+    def test_rows_widening_past_the_grid_within_one_block_both_ways(self):
+        """Rows of one block that grow wider than the one before, past the
+        256 columns, and narrow again: the columns a wider row adds are empty
+        in the rows above it, fields beyond the grid are left out with the
+        note, the same through LibreOffice's own sheet and through
+        Range.Value."""
+        columns = 256
+        widths = [1, 2, 0, 5, 300, 3, 258, 256, 257, 1, 4]
+        kinds = ["{c}", "r{r}c{c}", "", '"{r},{c}"', "0{c}", '"{r}\r\n{c}"']
+
+        def field(r, c):
+            return kinds[(r + c) % len(kinds)].format(r=r, c=c)
+
+        data = "".join(",".join(field(r, c) for c in range(1, width + 1)) + "\r\n"
+                       for r, width in enumerate(widths, 1)).encode("ascii")
+        note = ("Not shown, beyond the sheet's grid of 65536 rows and 256 columns: "
+                "%d columns of tq7_sheet.csv." % (max(widths) - columns))
+        fit = present_csv.trimmed(row[:columns] for row in expected_rows(data))
+        self.assertEqual(len(fit), len(widths))
+        breaks = {(r, c) for r, row in enumerate(fit, 1)
+                  for c, value in enumerate(row, 1)
+                  if isinstance(value, str) and "\n" in value}
+        self.assertTrue(breaks)
+        for through_ranges in (False, True):
+            with self.subTest(through_ranges=through_ranges):
+                folder = tempfile.mkdtemp(dir=self.tmp)
+                xls = present_csv.place(self.xls, self.write_csv("widening", data), folder)
+                doc, loader_closed = present_csv.open_and_present(
+                    self.office, xls, through_ranges)
+                try:
+                    rows = present_csv.used_values(doc)
+                    wrapped = present_csv.wrapped_cells(doc)
+                finally:
+                    office.close_doc(doc)
+                self.assertTrue(loader_closed)
+                self.assertEqual(len(rows), len(fit) + 2)
+                for number, (got, want) in enumerate(zip(rows, fit), 1):
+                    self.assertEqual(got, want, "row %d" % number)
+                self.assertEqual(rows[len(fit):], [[], [note]])
+                self.assertEqual(wrapped, breaks)
+
     def test_sheet_is_made_to_read_and_print(self):
         data = (b"Player,Comment,Figure\r\n"
                 b"Alice,\"first line\r\nsecond line\",15\r\n"
