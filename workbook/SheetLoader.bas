@@ -432,10 +432,19 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     If Len(lines(lastLine)) = 0 Then lastLine = lastLine - 1
 
     ' Rows beyond the grid are only counted, for the note. If any, the
-    ' grid's last row holds the note instead of a row.
+    ' grid's last row holds the note instead of a row; so it does when the
+    ' rows fill the grid exactly and one of them is too wide for it.
     maxCols = t.maxCols
     shownRows = lastLine + 1
     If shownRows > t.maxRows Then shownRows = t.maxRows - 1
+    If shownRows = t.maxRows Then
+        For i = 0 To lastLine
+            If UBound(Split(lines(i), fieldMark)) >= maxCols Then
+                shownRows = t.maxRows - 1
+                Exit For
+            End If
+        Next i
+    End If
     t.rowsLeftOut = lastLine + 1 - shownRows
     For i = shownRows To lastLine
         count = UBound(Split(lines(i), fieldMark)) + 1
@@ -624,15 +633,24 @@ Private Sub WriteNote(ByRef t As Target)
     Dim r As Long
     text = "Not shown, beyond the sheet's grid of " & t.maxRows & " rows and " & _
            t.maxCols & " columns:"
-    If t.rowsLeftOut > 0 Then text = text & " " & t.rowsLeftOut & " rows"
+    If t.rowsLeftOut > 0 Then text = text & " " & CountOf(t.rowsLeftOut, "row")
     If t.rowsLeftOut > 0 And t.widestRow > t.maxCols Then text = text & " and"
-    If t.widestRow > t.maxCols Then text = text & " " & (t.widestRow - t.maxCols) & " columns"
+    If t.widestRow > t.maxCols Then text = text & " " & CountOf(t.widestRow - t.maxCols, "column")
     text = text & " of " & CSV_NAME & "."
     r = t.lastRow + 2
     If r > t.maxRows Then r = t.maxRows
     t.ws.Cells(r, 1).Value = "'" & text
     t.ws.Cells(r, 1).Font.Bold = True
 End Sub
+
+' "1 row", "2 rows".
+Private Function CountOf(ByVal n As Long, ByVal noun As String) As String
+    If n = 1 Then
+        CountOf = n & " " & noun
+    Else
+        CountOf = n & " " & noun & "s"
+    End If
+End Function
 
 ' Bold header row, thin borders around every cell of the table, columns
 ' fitted to their content and rows to their wrapped lines. Numbers keep the

@@ -287,6 +287,13 @@ class WorkbookTest(unittest.TestCase):
              "of tq7_sheet.csv."),
             ("columns only", wide + b"\r\n" + numbered(2), 3,
              "Not shown, beyond the sheet's grid of 12 rows and 6 columns: 3 columns of tq7_sheet.csv."),
+            # The note needs the grid's last row, so the row there gives way.
+            ("fills the grid exactly, one row too wide", wide + b"\r\n" + numbered(rows - 1),
+             rows - 1,
+             "Not shown, beyond the sheet's grid of 12 rows and 6 columns: 1 row and 3 columns "
+             "of tq7_sheet.csv."),
+            ("one column too many", b",".join(b"w%d" % c for c in range(columns + 1)), 1,
+             "Not shown, beyond the sheet's grid of 12 rows and 6 columns: 1 column of tq7_sheet.csv."),
         ]
         for name, data, shown, note in cases:
             with self.subTest(case=name):
