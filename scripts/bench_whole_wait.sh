@@ -2,8 +2,9 @@
 # Builds everything and runs workbook/bench_whole_wait.py: the user's whole
 # wait from Output to the presented sheet against LibreOffice's own open of
 # the CSV, in English or Japanese (the first argument: en, the default, or
-# ja). Further arguments go to the benchmark (--repeats N, --row N). The
-# Wine session (display, prefix, wineserver) is ended when it is done.
+# ja). Further arguments go to the benchmark (--repeats N, --row N,
+# --marks N). The Wine session (display, prefix, wineserver) is ended when
+# it is done.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 language=en_US.UTF-8
