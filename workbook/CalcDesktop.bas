@@ -28,3 +28,10 @@ Public Function CalcSheetOf(ByVal wb As Object) As Object
     Loop
 NotFound:
 End Function
+
+' Whether the sheet of the open workbook of that name is found, i.e. whether
+' SheetLoader's rows go there; the tests ask, since the cells would be the
+' same either way.
+Public Function FindsCalcSheet(ByVal bookName As String) As Boolean
+    FindsCalcSheet = Not (CalcSheetOf(Workbooks(bookName)) Is Nothing)
+End Function

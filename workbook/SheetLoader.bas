@@ -582,7 +582,7 @@ End Sub
 ' Writes the rows of the block below the last row written, in one go.
 Private Sub WriteBlock(ByRef t As Target)
     Dim values() As Variant
-    Dim value As Variant
+    Dim held As Variant
     Dim r As Long, c As Long, w As Long
     If blockCount = 0 Then Exit Sub
     If calcSheet Is Nothing Then
@@ -592,11 +592,11 @@ Private Sub WriteBlock(ByRef t As Target)
         ReDim values(1 To blockCount, 1 To blockCols)
         For r = 1 To blockCount
             For c = 1 To blockCols
-                value = blockValues(r, c)
-                If VarType(value) <> vbString Then
-                    values(r, c) = value
-                ElseIf Len(value) > 0 Then
-                    values(r, c) = "'" & value
+                held = blockValues(r, c)
+                If VarType(held) <> vbString Then
+                    values(r, c) = held
+                ElseIf Len(held) > 0 Then
+                    values(r, c) = "'" & held
                 End If
             Next c
         Next r

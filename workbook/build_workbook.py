@@ -46,6 +46,10 @@ PRESENT_IN_BOOK_URI = ("vnd.sun.star.script:%s.%s.PresentInBook"
 # LibreOffice would take them through its own sheet.
 PRESENT_THROUGH_RANGES_URI = PRESENT_IN_BOOK_URI.replace(
     ".PresentInBook?", ".PresentInBookThroughRanges?")
+# Whether CalcDesktop finds LibreOffice's own sheet of a workbook named by
+# its argument (where the rows then go).
+FINDS_CALC_SHEET_URI = ("vnd.sun.star.script:%s.CalcDesktop.FindsCalcSheet"
+                        "?language=Basic&location=document" % PROJECT_NAME)
 NOTICE_FONT = "Arial"
 # What the stored sheet says when macros do not run: English, then Japanese;
 # the first line of each is bold.

@@ -209,6 +209,25 @@ class WorkbookTest(unittest.TestCase):
                 self.assertEqual(wrapped, breaks)
 
 
+    def test_rows_go_through_libreoffices_own_sheet(self):
+        """In LibreOffice the module finds the presented workbook's sheet as
+        LibreOffice's own object and writes the rows there in blocks. Were it
+        not found, the rows would go through the Range emulation, the cells
+        would be the same and only the time would tell."""
+        presented = self.office.new_calc()
+        title = presented.Title
+        try:
+            loader = self.office.load(self.xls)
+            try:
+                script = loader.getScriptProvider().getScript(
+                    build_workbook.FINDS_CALC_SHEET_URI)
+                found = script.invoke((title,), (), ())[0]
+            finally:
+                office.close_doc(loader)
+        finally:
+            office.close_doc(presented)
+        self.assertTrue(found, "CalcSheetOf found no sheet of the workbook %r" % title)
+
     def test_which_fields_become_numbers(self):
         cases = [  # field as written, cell expected
             ("0", 0.0), ("15", 15.0), ("-3", -3.0), ("12.5", 12.5),
