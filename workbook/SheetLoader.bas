@@ -23,7 +23,9 @@ Attribute VB_Name = "SheetLoader"
 ' numbers in the header and footer.
 ' Windows may have put the CSV into the user's VirtualStore instead (a host
 ' under Program Files that runs virtualized); of the file there and the one
-' beside this workbook, the one written last is shown.
+' beside this workbook, the one written last is shown. In a folder that
+' OneDrive syncs, Excel may give this workbook's place as a web address; the
+' CSV is then looked for in the local folder OneDrive keeps for it.
 Option Explicit
 
 Private Const CSV_NAME As String = "tq7_sheet.csv"
@@ -65,6 +67,9 @@ Private calcSheet As Object
 ' Set by PresentInBookThroughRanges: the block goes through Range.Value, as
 ' in Excel, also in LibreOffice.
 Private throughRanges As Boolean
+' Set by PresentInBookAt: the folder to take for this workbook's own.
+Private givenFolder As String
+Private folderGiven As Boolean
 Private blockCount As Long         ' rows waiting in the block
 Private blockCols As Long
 ' The block's cells that hold a line break, which wrap once written.
@@ -91,6 +96,17 @@ Public Sub PresentInBookThroughRanges(ByVal bookName As String)
     throughRanges = False
 End Sub
 
+' The same, as if this workbook lay in the folder given (a local path or the
+' web address Excel gives for a folder that OneDrive syncs), so that the
+' tests can show what the workbook does in a place they cannot make.
+Public Sub PresentInBookAt(ByVal bookName As String, ByVal bookFolder As String)
+    throughRanges = False
+    givenFolder = bookFolder
+    folderGiven = True
+    PresentInWorkbook Workbooks(bookName)
+    folderGiven = False
+End Sub
+
 Private Sub PresentInWorkbook(ByVal wb As Object)
     PresentCsv wb
     MarkSaved wb
@@ -102,6 +118,8 @@ End Sub
 Private Sub PresentCsv(ByVal wb As Object)
     Dim t As Target
     Dim csvPath As String
+    Dim bookFolder As String
+    Dim folder As String
     Dim besidePath As String
     Dim storePath As String
     Dim csvText As String
@@ -121,10 +139,16 @@ Private Sub PresentCsv(ByVal wb As Object)
     If t.ws.Columns.Count < t.maxCols Then t.maxCols = t.ws.Columns.Count
     t.ws.Cells.Font.Name = SHEET_FONT
 
-    besidePath = CsvFilePath(ThisWorkbook.Path)
-    storePath = VirtualStoreCsvPath()
-    csvPath = NewerCsv(besidePath, storePath)
-    If Len(csvPath) = 0 Then
+    bookFolder = WorkbookFolder()
+    folder = LocalFolder(bookFolder)
+    If Len(folder) > 0 Then
+        besidePath = CsvFilePath(folder)
+        storePath = VirtualStoreCsvPath(folder)
+        csvPath = NewerCsv(besidePath, storePath)
+    End If
+    If Len(folder) = 0 And IsWebAddress(bookFolder) Then
+        ShowNotSynced t, bookFolder
+    ElseIf Len(csvPath) = 0 Then
         ShowNotFound t, besidePath, storePath
     Else
         csvText = ReadWholeFile(csvPath)
@@ -194,6 +218,268 @@ Private Sub ShowNotFound(ByRef t As Target, ByVal besidePath As String, _
     End If
 End Sub
 
+' The workbook's place is a web address that no local folder was found for:
+' what that means and what to do, in English and in Japanese, with the
+' address on the line under the first message.
+Private Sub ShowNotSynced(ByRef t As Target, ByVal address As String)
+    ShowMessage t, CSV_NAME & " cannot be looked for: this workbook lies in " & _
+                "a folder that OneDrive syncs, and its place is given as the " & _
+                "web address below.", address
+    ' Nothing else is on the sheet: the message is in A1, the address in A2.
+    t.ws.Cells(3, 1).Value = "'" & "Keep the plug-in in a folder that " & _
+        "OneDrive does not sync, or turn off ""Use Office applications to " & _
+        "sync Office files that I open"" in OneDrive's settings, then output " & _
+        "the set again."
+    ' The same in Japanese: "This workbook is in a folder that OneDrive
+    ' syncs and its place is the web address above, so tq7_sheet.csv cannot
+    ' be looked for." / "Put the plug-in in a folder that OneDrive does not
+    ' sync, or turn off <the setting, as the Japanese OneDrive names it> in
+    ' OneDrive's settings, and then output again."
+    t.ws.Cells(4, 1).Value = "'" & Unescaped("\u3053\u306e\u30d6\u30c3\u30af" & _
+        "\u306f OneDrive \u304c\u540c\u671f\u3059\u308b\u30d5\u30a9\u30eb" & _
+        "\u30c0\u30fc\u306b\u3042\u308a\u3001\u5834\u6240\u304c\u4e0a" & _
+        "\u306e Web \u30a2\u30c9\u30ec\u30b9\u3067\u793a\u3055\u308c" & _
+        "\u308b\u305f\u3081\u3001") & CSV_NAME & Unescaped(" \u3092\u63a2" & _
+        "\u305b\u307e\u305b\u3093\u3002")
+    t.ws.Cells(4, 1).Font.Bold = True
+    t.ws.Cells(5, 1).Value = "'" & Unescaped("\u30d7\u30e9\u30b0\u30a4" & _
+        "\u30f3\u3092 OneDrive \u304c\u540c\u671f\u3057\u306a\u3044" & _
+        "\u30d5\u30a9\u30eb\u30c0\u30fc\u306b\u7f6e\u304f\u304b\u3001" & _
+        "OneDrive \u306e\u8a2d\u5b9a\u3067\u300cOffice \u30a2\u30d7" & _
+        "\u30ea\u30b1\u30fc\u30b7\u30e7\u30f3\u3092\u4f7f\u7528\u3057" & _
+        "\u3066\u3001\u958b\u3044\u3066\u3044\u308b Office \u30d5" & _
+        "\u30a1\u30a4\u30eb\u3092\u540c\u671f\u3059\u308b\u300d\u3092" & _
+        "\u30aa\u30d5\u306b\u3057\u3066\u304b\u3089\u3001\u3082\u3046" & _
+        "\u4e00\u5ea6\u51fa\u529b\u3057\u3066\u304f\u3060\u3055\u3044" & _
+        "\u3002")
+End Sub
+
+' Text with each \uXXXX (four hex digits) replaced by the character of that
+' code: the module is stored in a code page that has no Japanese.
+Private Function Unescaped(ByVal text As String) As String
+    Dim pieces() As String
+    Dim i As Long, k As Long, code As Long
+    pieces = Split(text, "\u")
+    For i = 1 To UBound(pieces)
+        code = 0
+        For k = 1 To 4
+            code = code * 16 + HexDigit(Mid$(pieces(i), k, 1))
+        Next k
+        pieces(i) = ChrW(code) & Mid$(pieces(i), 5)
+    Next i
+    Unescaped = Join(pieces, "")
+End Function
+
+' This workbook's folder: ThisWorkbook.Path, or the one PresentInBookAt gives.
+Private Function WorkbookFolder() As String
+    If folderGiven Then
+        WorkbookFolder = givenFolder
+    Else
+        WorkbookFolder = ThisWorkbook.Path
+    End If
+End Function
+
+' The folder to look in for the CSV: the workbook's own, or for a web
+' address the local folder OneDrive keeps in step with it; "" for a web
+' address that has none.
+Private Function LocalFolder(ByVal bookFolder As String) As String
+    If IsWebAddress(bookFolder) Then
+        LocalFolder = OneDriveFolder(bookFolder, Environ("OneDriveConsumer"), _
+                                     Environ("OneDriveCommercial"), Environ("OneDrive"))
+    Else
+        LocalFolder = bookFolder
+    End If
+End Function
+
+Private Function IsWebAddress(ByVal filePath As String) As Boolean
+    IsWebAddress = (LCase$(Left$(filePath, 7)) = "http://" Or _
+                    LCase$(Left$(filePath, 8)) = "https://")
+End Function
+
+' Microsoft 365's Excel gives the place of a workbook in a folder that
+' OneDrive syncs as a web address:
+'   https://d.docs.live.net/<id>/<folders>  for a personal OneDrive, whose
+'     local folder is oneDriveConsumer;
+'   https://<tenant>-my.sharepoint.com/personal/<user>/Documents/<folders>
+'     for OneDrive for Business, whose local folder is oneDriveCommercial;
+' either, when that one is empty, under oneDrive, the main account's folder
+' (the user's environment variables of those names). This gives the local
+' folder: <folders> decoded, each of them in turn under that root, with the
+' root's separator ("\" on Windows). The decoding takes each run of percent
+' escapes as UTF-8 (%20 a space, %E3%83%9B a katakana "ho"); an escape that
+' is no part of a valid UTF-8 character stays as it stands, as does a "%"
+' without two hex digits: either can only be a "%" of the folder's own name.
+' Returns "" for any other address (another SharePoint site, another
+' scheme or form), when the root it needs is empty, and when a folder's
+' name is empty, "." or "..", or holds a character that Windows allows in
+' no name (\ / : * ? " < > | or a control character). Public so it can be
+' checked with Windows paths on any system.
+Public Function OneDriveFolder(ByVal address As String, _
+                               ByVal oneDriveConsumer As String, _
+                               ByVal oneDriveCommercial As String, _
+                               ByVal oneDrive As String) As String
+    Dim parts() As String
+    Dim host As String
+    Dim root As String
+    Dim sep As String
+    Dim folder As String
+    Dim folderName As String
+    Dim first As Long, i As Long
+    OneDriveFolder = ""
+    If LCase$(Left$(address, 8)) <> "https://" Then Exit Function
+    address = WithoutTrailingSeparators(Mid$(address, 9))
+    If Len(address) = 0 Then Exit Function
+    parts = Split(address, "/")
+    host = LCase$(parts(0))
+    If host = "d.docs.live.net" Then
+        If UBound(parts) < 1 Then Exit Function
+        If Len(parts(1)) = 0 Then Exit Function
+        root = oneDriveConsumer
+        first = 2
+    ElseIf Len(host) > 18 And Right$(host, 18) = "-my.sharepoint.com" Then
+        If UBound(parts) < 3 Then Exit Function
+        If LCase$(parts(1)) <> "personal" Or Len(parts(2)) = 0 Then Exit Function
+        If LCase$(parts(3)) <> "documents" Then Exit Function
+        root = oneDriveCommercial
+        first = 4
+    Else
+        Exit Function
+    End If
+    If Len(root) = 0 Then root = oneDrive
+    If Len(root) = 0 Then Exit Function
+    sep = SeparatorOf(root)
+    folder = WithoutTrailingSeparators(root)
+    For i = first To UBound(parts)
+        folderName = PercentDecoded(parts(i))
+        If Not IsFolderName(folderName) Then Exit Function
+        folder = folder & sep & folderName
+    Next i
+    ' A root of "\" alone (or "/") keeps it.
+    If Len(folder) = 0 Then folder = sep
+    OneDriveFolder = folder
+End Function
+
+' Whether Windows allows a file or folder of that name.
+Private Function IsFolderName(ByVal folderName As String) As Boolean
+    Dim i As Long
+    IsFolderName = False
+    If Len(folderName) = 0 Or folderName = "." Or folderName = ".." Then Exit Function
+    For i = 1 To Len(folderName)
+        If AscW(Mid$(folderName, i, 1)) < 32 Then Exit Function
+        If InStr("\/:*?""<>|", Mid$(folderName, i, 1)) > 0 Then Exit Function
+    Next i
+    IsFolderName = True
+End Function
+
+' A segment of a web address with its percent escapes decoded (see
+' OneDriveFolder).
+Private Function PercentDecoded(ByVal text As String) As String
+    Dim result As String
+    Dim bytes() As Long
+    Dim count As Long, runStart As Long, i As Long, k As Long, used As Long
+    ReDim bytes(0 To Len(text) \ 3)
+    i = 1
+    Do While i <= Len(text)
+        ' A run of escapes, as bytes.
+        runStart = i
+        count = 0
+        Do While EscapedByte(text, i) >= 0
+            bytes(count) = EscapedByte(text, i)
+            count = count + 1
+            i = i + 3
+        Loop
+        k = 0
+        Do While k < count
+            used = Utf8Length(bytes, k, count)
+            If used = 0 Then
+                result = result & Mid$(text, runStart + 3 * k, 3)
+                k = k + 1
+            Else
+                result = result & Utf8Character(bytes, k, used)
+                k = k + used
+            End If
+        Loop
+        ' The character after the run is no escape.
+        If i <= Len(text) Then
+            result = result & Mid$(text, i, 1)
+            i = i + 1
+        End If
+    Loop
+    PercentDecoded = result
+End Function
+
+' The byte that the escape "%XX" at position i of text stands for; -1 if
+' there is none there.
+Private Function EscapedByte(ByVal text As String, ByVal i As Long) As Long
+    Dim high As Long, low As Long
+    EscapedByte = -1
+    If Mid$(text, i, 1) <> "%" Then Exit Function
+    high = HexDigit(Mid$(text, i + 1, 1))
+    low = HexDigit(Mid$(text, i + 2, 1))
+    If high >= 0 And low >= 0 Then EscapedByte = high * 16 + low
+End Function
+
+' 0 to 15 for a hex digit, -1 for anything else.
+Private Function HexDigit(ByVal ch As String) As Long
+    HexDigit = -1
+    If Len(ch) = 1 Then HexDigit = InStr("0123456789ABCDEF", UCase$(ch)) - 1
+End Function
+
+' How many bytes, from bytes(k) on, make one valid UTF-8 character (no
+' overlong form, no surrogate, nothing above U+10FFFF); 0 if they make none.
+Private Function Utf8Length(ByRef bytes() As Long, ByVal k As Long, _
+                            ByVal count As Long) As Long
+    Dim lead As Long, need As Long, low As Long, high As Long, j As Long
+    Utf8Length = 0
+    lead = bytes(k)
+    low = 128
+    high = 191
+    If lead < 128 Then
+        Utf8Length = 1
+        Exit Function
+    ElseIf lead >= 194 And lead <= 223 Then
+        need = 2
+    ElseIf lead >= 224 And lead <= 239 Then
+        need = 3
+        If lead = 224 Then low = 160
+        If lead = 237 Then high = 159
+    ElseIf lead >= 240 And lead <= 244 Then
+        need = 4
+        If lead = 240 Then low = 144
+        If lead = 244 Then high = 143
+    Else
+        Exit Function
+    End If
+    If k + need > count Then Exit Function
+    If bytes(k + 1) < low Or bytes(k + 1) > high Then Exit Function
+    For j = k + 2 To k + need - 1
+        If bytes(j) < 128 Or bytes(j) > 191 Then Exit Function
+    Next j
+    Utf8Length = need
+End Function
+
+' The character that the valid UTF-8 bytes(k) to bytes(k + used - 1) stand
+' for; a surrogate pair above U+FFFF.
+Private Function Utf8Character(ByRef bytes() As Long, ByVal k As Long, _
+                               ByVal used As Long) As String
+    Dim code As Long, j As Long
+    If used = 1 Then
+        code = bytes(k)
+    Else
+        ' The lead byte's own bits: 5, 4 or 3 of them.
+        code = bytes(k) Mod (2 ^ (7 - used))
+        For j = k + 1 To k + used - 1
+            code = code * 64 + (bytes(j) - 128)
+        Next j
+    End If
+    If code < 65536 Then
+        Utf8Character = ChrW(code)
+    Else
+        code = code - 65536
+        Utf8Character = ChrW(55296 + code \ 1024) & ChrW(56320 + code Mod 1024)
+    End If
+End Function
+
 Private Function CsvFilePath(ByVal folder As String) As String
     Dim sep As String
     sep = SeparatorOf(folder)
@@ -212,10 +498,11 @@ Private Function SeparatorOf(ByVal filePath As String) As String
     End If
 End Function
 
-' The CSV where Windows redirects the host's write, or "" where it cannot.
-Private Function VirtualStoreCsvPath() As String
+' The CSV where Windows redirects the host's write into bookFolder, or ""
+' where it cannot.
+Private Function VirtualStoreCsvPath(ByVal bookFolder As String) As String
     Dim folder As String
-    folder = VirtualStoreFolder(ThisWorkbook.Path, Environ("LOCALAPPDATA"))
+    folder = VirtualStoreFolder(bookFolder, Environ("LOCALAPPDATA"))
     If Len(folder) > 0 Then VirtualStoreCsvPath = CsvFilePath(folder)
 End Function
 

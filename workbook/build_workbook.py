@@ -46,6 +46,9 @@ PRESENT_IN_BOOK_URI = ("vnd.sun.star.script:%s.%s.PresentInBook"
 # LibreOffice would take them through its own sheet.
 PRESENT_THROUGH_RANGES_URI = PRESENT_IN_BOOK_URI.replace(
     ".PresentInBook?", ".PresentInBookThroughRanges?")
+# The same, as if the workbook lay in the folder given as a second argument
+# (a local path, or the web address of a folder that OneDrive syncs).
+PRESENT_AT_URI = PRESENT_IN_BOOK_URI.replace(".PresentInBook?", ".PresentInBookAt?")
 # Whether CalcDesktop finds LibreOffice's own sheet of a workbook named by
 # its argument (where the rows then go).
 FINDS_CALC_SHEET_URI = ("vnd.sun.star.script:%s.CalcDesktop.FindsCalcSheet"

@@ -39,7 +39,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import office  # noqa: E402
-from build_workbook import PRESENT_IN_BOOK_URI, PRESENT_THROUGH_RANGES_URI  # noqa: E402
+from build_workbook import (  # noqa: E402
+    PRESENT_AT_URI, PRESENT_IN_BOOK_URI, PRESENT_THROUGH_RANGES_URI)
 
 WORKBOOK_NAME = "tq7_sheet.xls"
 CSV_NAME = "tq7_sheet.csv"
@@ -87,17 +88,24 @@ def closes_by_itself(ofc, url, timeout=10.0):
     return True
 
 
-def open_and_present(ofc, xls, through_ranges=False):
+def open_and_present(ofc, xls, through_ranges=False, book_folder=None):
     """Open the loader as the shell does and let it present the CSV beside it;
-    through_ranges: write the cells the way Excel is given them.
+    through_ranges: write the cells the way Excel is given them;
+    book_folder: the folder the loader takes for its own instead of the one
+    it lies in (a web address, say, as Excel gives for a folder OneDrive
+    syncs).
 
     Returns (presented document, whether the loader closed itself)."""
     presented = ofc.new_calc()
     try:
         loader = ofc.load(xls)
-        script = loader.getScriptProvider().getScript(
-            PRESENT_THROUGH_RANGES_URI if through_ranges else PRESENT_IN_BOOK_URI)
-        script.invoke((presented.Title,), (), ())
+        if book_folder is not None:
+            uri, arguments = PRESENT_AT_URI, (presented.Title, book_folder)
+        elif through_ranges:
+            uri, arguments = PRESENT_THROUGH_RANGES_URI, (presented.Title,)
+        else:
+            uri, arguments = PRESENT_IN_BOOK_URI, (presented.Title,)
+        loader.getScriptProvider().getScript(uri).invoke(arguments, (), ())
         loader_closed = closes_by_itself(ofc, office.file_url(xls))
         if not loader_closed:
             office.close_doc(loader)
