@@ -44,6 +44,10 @@ Private Const XL_WBAT_WORKSHEET As Long = -4167
 Private Const XL_CONTINUOUS As Long = 1
 Private Const XL_THIN As Long = 2
 Private Const XL_PORTRAIT As Long = 1
+' A message of several sentences wraps within column A at this width (in
+' characters of the sheet's font, about 600 pixels), so that it reads
+' without scrolling right.
+Private Const MESSAGE_WIDTH As Long = 85
 
 ' Where the rows go and how far the grid lets them.
 Private Type Target
@@ -252,6 +256,18 @@ Private Sub ShowNotSynced(ByRef t As Target, ByVal address As String)
         "\u30aa\u30d5\u306b\u3057\u3066\u304b\u3089\u3001\u3082\u3046" & _
         "\u4e00\u5ea6\u51fa\u529b\u3057\u3066\u304f\u3060\u3055\u3044" & _
         "\u3002")
+    WrapLines t.ws, 5
+End Sub
+
+' The first rows of column A wrap within MESSAGE_WIDTH, and their heights
+' follow their lines.
+Private Sub WrapLines(ByVal ws As Object, ByVal rowCount As Long)
+    Dim lines As Object
+    On Error Resume Next
+    Set lines = ws.Range(ws.Cells(1, 1), ws.Cells(rowCount, 1))
+    ws.Columns(1).ColumnWidth = MESSAGE_WIDTH
+    lines.WrapText = True
+    lines.Rows.AutoFit
 End Sub
 
 ' Text with each \uXXXX (four hex digits) replaced by the character of that

@@ -210,6 +210,7 @@ class OneDriveTest(unittest.TestCase):
             sheet = doc.Sheets.getByIndex(0)
             result["bold_rows"] = [r + 1 for r in range(len(result["rows"]))
                                    if sheet.getCellByPosition(0, r).CharWeight >= 150]
+            result["wrapped"] = present_csv.wrapped_cells(doc)
         finally:
             office.close_doc(doc)
         self.assertTrue(loader_closed, "expected the loader to close itself")
@@ -271,6 +272,9 @@ class OneDriveTest(unittest.TestCase):
                 got = self.present(self.office, address)
                 self.assertEqual(got["rows"], [[line or address] for line in NOT_SYNCED])
                 self.assertEqual(got["bold_rows"], NOT_SYNCED_BOLD_ROWS)
+                # Every line wraps in column A, so the message reads without
+                # scrolling right.
+                self.assertEqual(got["wrapped"], {(r, 1) for r in range(1, 6)})
 
     def test_the_main_account_folder_when_the_others_are_not_set(self):
         """Only OneDrive set: both forms map under it, and without it the
