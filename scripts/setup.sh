@@ -13,7 +13,7 @@ ensure_i386_programs
 # --- packages and locales ----------------------------------------------------
 packages=(
     cmake make g++ g++-mingw-w64-i686 googletest libgtest-dev clang libclang-rt-14-dev
-    wine wine32:i386 xvfb xauth locales imagemagick fonts-ipafont-gothic
+    wine wine32:i386 xvfb xauth locales imagemagick fonts-ipafont-gothic fonts-liberation2
     libreoffice-calc python3-uno python3-olefile poppler-utils xdotool
 )
 # Extra packages named on the command line (the workbook's, for instance).
