@@ -60,20 +60,20 @@ NOTICE_FONT = "Arial"
 # the loader anew only once it is closed; an open one is merely brought to
 # the front), and the CSV itself, through a link.
 NOTICE = (
-    ("This workbook shows tq7_sheet.csv, the score sheet saved beside it"
-     ", with a macro.",
+    ("This workbook shows tq7_sheet.csv, the score sheet saved beside it, "
+     "with a macro.",
      "Macros are off, so nothing is shown. To see the set:",
-     "Excel: click Enable Content in the message bar. If the bar offers "
-     "none, unblock the file",
-     "(Properties, Unblock) or add its folder to the trusted locations ("
-     "Trust Center).",
-     "LibreOffice: Tools > Options > LibreOffice > Security > Macro Secu"
-     "rity > Trusted Sources,",
+     "Excel: click Enable Content in the message bar. If the bar offers none, "
+     "unblock the file",
+     "(Properties, Unblock) or add its folder to the trusted locations "
+     "(Trust Center).",
+     "LibreOffice: Tools > Options > LibreOffice > Security > Macro Security > "
+     "Trusted Sources,",
      "add this folder.",
-     "Then, unless the set appears, close this workbook without saving a"
-     "nd press Output again.",
-     "No macros at all? Open tq7_sheet.csv directly, in the spreadsheet'"
-     "s own import",
+     "Then, unless the set appears, close this workbook without saving and "
+     "press Output again.",
+     "No macros at all? Open tq7_sheet.csv directly, in the spreadsheet's own "
+     "import",
      "(which may read some fields as numbers or dates)."),
     ("\u3053\u306e\u30d6\u30c3\u30af\u306f\u3001\u96a3\u306b\u4fdd\u5b58"
      "\u3055\u308c\u305f tq7_sheet.csv \u3092\u30de\u30af\u30ed\u3067"
@@ -103,8 +103,8 @@ NOTICE = (
      "\u30af\u3092\u4fdd\u5b58\u305b\u305a\u306b\u9589\u3058\u3066\u3001",
      "\u3082\u3046\u4e00\u5ea6\u300c\u51fa\u529b\u300d\u3092\u62bc\u3057"
      "\u3066\u304f\u3060\u3055\u3044\u3002",
-     "\u30de\u30af\u30ed\u3092\u4f7f\u3048\u306a\u3044\u5834\u5408: tq7_"
-     "sheet.csv \u3092\u76f4\u63a5\u958b\u304f\uff08\u8868\u8a08\u7b97"
+     "\u30de\u30af\u30ed\u3092\u4f7f\u3048\u306a\u3044\u5834\u5408: "
+     "tq7_sheet.csv \u3092\u76f4\u63a5\u958b\u304f\uff08\u8868\u8a08\u7b97"
      "\u30bd\u30d5\u30c8\u81ea\u8eab\u306e\u8aad\u307f\u8fbc\u307f\u3002",
      "\u4e00\u90e8\u306e\u5024\u304c\u6570\u5024\u3084\u65e5\u4ed8\u306b"
      "\u5909\u308f\u308b\u3053\u3068\u304c\u3042\u308a\u307e\u3059\uff09"),
