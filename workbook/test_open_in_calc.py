@@ -260,8 +260,11 @@ class OpenedInCalcTest(unittest.TestCase):
         window = self.loader_window()
         xdotool(self.display.name, "windowsize", "--sync", window,
                 str(NOTICE_WINDOW[0]), str(NOTICE_WINDOW[1]))
+        # The sheet's part of the window is narrower than the window (1/100
+        # mm at 96 pixels an inch) once the view has taken the new size.
+        window_width = NOTICE_WINDOW[0] * 2540 // 96
         wait_for("the sheet's view of the window's new size", lambda: (
-            loader.CurrentController.VisibleArea.Width < 30000))
+            loader.CurrentController.VisibleArea.Width < window_width))
         controller = loader.CurrentController
         self.assertEqual(controller.ZoomValue, 100)
         area = controller.VisibleArea
@@ -302,8 +305,10 @@ class OpenedInCalcTest(unittest.TestCase):
 
 def xdotool(display, *args):
     """xdotool's output on display."""
-    return subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=display),
-                          capture_output=True, text=True, timeout=30, check=True).stdout
+    return subprocess.run(["xdotool"] + list(args),
+                          env=dict(os.environ, DISPLAY=display), capture_output=True,
+                          text=True, timeout=30, check=True).stdout
+
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):

@@ -25,7 +25,7 @@ from vba_reader import (  # noqa: E402
     BOF, BOF_WORKSHEET, BOUNDSHEET8, CODENAME, CONTINUE, DBCELL, DEFCOLWIDTH,
     EXTSST, FONT, INDEX, MODULE_DOCUMENT_OR_CLASS, MODULE_PROCEDURAL, OBPROJ,
     PROJECT_STORAGE, SST, FormatError, biff_records, bof_type, bof_versions,
-    code_names, decompress, decrypt, hyperlinks, module_source, parse_dir,
+    code_names, decompress, decrypt, hyperlink, hyperlinks, module_source, parse_dir,
     project_properties, read_streams, recalc_engine, split_substreams,
     unpack_copy_token, unquote)
 import build_workbook  # noqa: E402
@@ -111,6 +111,48 @@ class DecompressorTest(unittest.TestCase):
             with self.subTest(case=name):
                 with self.assertRaises(FormatError):
                     decompress(bytes.fromhex(compressed))
+
+
+class HyperlinkReaderTest(unittest.TestCase):
+    """The HLINK reader on records built by hand from MS-XLS and MS-OSHARED
+    (Hyperlink Object, URLMoniker, FileMoniker), before it judges the
+    workbook's."""
+
+    @staticmethod
+    def record(row, column, flags, moniker, display="x"):
+        text = (display + "\0").encode("utf-16-le")
+        return (struct.pack("<HHHH", row, row, column, column) + bytes(16)
+                + struct.pack("<II", 2, flags)
+                + struct.pack("<I", len(text) // 2) + text + moniker)
+
+    def test_url_and_file_monikers(self):
+        url = "https://example.org/a b\0".encode("utf-16-le")
+        url_moniker = (bytes.fromhex("E0C9EA79F9BACE118C8200AA004BA90B")
+                       + struct.pack("<I", len(url)) + url)
+        long_name = "\u6226\u7e3e.csv".encode("utf-16-le")
+
+        def file_moniker(up, short, wide=None):
+            tail = struct.pack("<I", 0) if wide is None else struct.pack(
+                "<IIH", 6 + len(wide), len(wide), 3) + wide
+            return (bytes.fromhex("0303000000000000C000000000000046")
+                    + struct.pack("<HI", up, len(short) + 1) + short + b"\0"
+                    + struct.pack("<HH", 0xFFFF, 0xDEAD) + bytes(20) + tail)
+        cases = [
+            ("URL, absolute", 0x17, url_moniker,
+             (3, 1, "https://example.org/a b", True)),
+            ("relative file", 0x15, file_moniker(0, b"tq7_sheet.csv"),
+             (3, 1, "tq7_sheet.csv", False)),
+            ("a folder up, long name", 0x15, file_moniker(1, b"3F3F~1.CSV", long_name),
+             (3, 1, "..\\\u6226\u7e3e.csv", False)),
+        ]
+        for name, flags, moniker, expected in cases:
+            with self.subTest(case=name):
+                self.assertEqual(hyperlink(self.record(3, 1, flags, moniker)), expected)
+
+    def test_links_without_a_moniker_are_refused(self):
+        for name, flags in (("no moniker", 0x14), ("moniker saved as text", 0x115)):
+            with self.subTest(case=name), self.assertRaises(FormatError):
+                hyperlink(self.record(0, 0, flags, b""))
 
 
 # --- What MS-XLS and Windows ask of the workbook stream ---------------------------

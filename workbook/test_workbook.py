@@ -191,7 +191,8 @@ class WorkbookTest(unittest.TestCase):
                        # LibreOffice's trusted sources
                        "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9",
                        # close this workbook without saving
-                       "\u3053\u306e\u30d6\u30c3\u30af\u3092\u4fdd\u5b58\u305b\u305a\u306b\u9589\u3058",
+                       "\u3053\u306e\u30d6\u30c3\u30af\u3092"
+                       "\u4fdd\u5b58\u305b\u305a\u306b\u9589\u3058",
                        "\u3082\u3046\u4e00\u5ea6\u300c\u51fa\u529b\u300d",  # Output again
                        "\u76f4\u63a5\u958b\u304f",  # open directly
                        "\u6570\u5024\u3084\u65e5\u4ed8"):  # numbers or dates

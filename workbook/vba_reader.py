@@ -426,8 +426,8 @@ FILE_MONIKER = bytes.fromhex("0303000000000000C000000000000046")
 
 
 def hyperlink(data):
-    """(row, column, target) of one HLINK record (MS-XLS HLink, with the
-    Hyperlink Object of MS-OSHARED)."""
+    """(row, column, target, absolute) of one HLINK record (MS-XLS HLink,
+    holding the Hyperlink Object of MS-OSHARED)."""
     row, _, column, _ = struct.unpack_from("<HHHH", data)
     r = Reader(data[8 + 16:])  # ref8, then hlinkClsid
     r.take(4, "streamVersion")
