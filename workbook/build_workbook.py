@@ -193,8 +193,8 @@ SCRIPTS = ("", "Asian", "Complex")
 
 def style_notice(doc):
     """Arial for every script, in the default style and the notice cells;
-    the bold lines bold in every script; the column as wide as its longest
-    line.
+    the bold lines bold in every script, the link lines underlined; the
+    column as wide as its longest line.
 
     The .xls export stores a cell in the font of its text's script, so the
     Japanese lines take the Asian settings; and loading the intermediate
@@ -212,6 +212,10 @@ def style_notice(doc):
             if line in NOTICE_BOLD_LINES[language]:
                 # com.sun.star.awt.FontWeight.BOLD
                 setattr(cell, "CharWeight" + script, 150.0)
+        if line == NOTICE_LINK_LINES[language]:
+            # Blue (the export's colour for a link) and underlined, as
+            # links are drawn, also in Excel.
+            cell.CharUnderline = 1  # com.sun.star.awt.FontUnderline.SINGLE
     sheet.Columns.getByIndex(0).OptimalWidth = True
 
 
