@@ -52,6 +52,10 @@ class ReleaseTest(unittest.TestCase):
         for needed in ("Program Files", "VirtualStore", "Unblock-File"):
             self.assertIn(needed, english)
             self.assertIn(needed, japanese)
+        # The first Output with macros off: close the workbook without
+        # saving, and Output again.
+        self.assertIn("close the workbook without saving", english)
+        self.assertIn("\u4fdd\u5b58\u305b\u305a\u306b\u9589\u3058", japanese)
 
         # The host beside the unpacked plug-in, as a user installs it.
         shutil.copy(os.path.join(BUILD_DIR, "sample_host.exe"), plugin_folder)

@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import code_names  # noqa: E402
+import excel_stamp  # noqa: E402
 import office  # noqa: E402
 import vba_reader  # noqa: E402
 
@@ -54,37 +55,92 @@ PRESENT_AT_URI = PRESENT_IN_BOOK_URI.replace(".PresentInBook?", ".PresentInBookA
 FINDS_CALC_SHEET_URI = ("vnd.sun.star.script:%s.CalcDesktop.FindsCalcSheet"
                         "?language=Basic&location=document" % PROJECT_NAME)
 NOTICE_FONT = "Arial"
-# What the stored sheet says when macros do not run: English, then Japanese;
-# the first line of each is bold.
+# What the stored sheet says when macros do not run: English, then Japanese,
+# one line a row, each short enough to be read whole in a window 1,000
+# pixels wide (no line relies on wrapping, so no row height must be right).
+# Each language tells in the same order: what the workbook is, Excel's way
+# to allow its macro, LibreOffice's, what to do then (the next Output opens
+# the loader anew only once it is closed; an open one is merely brought to
+# the front), and the CSV itself, through a link.
 NOTICE = (
     ("This workbook shows tq7_sheet.csv, the score sheet saved beside it, "
-     "with a macro. Macros are off, so nothing is shown.",
-     "Enable content in the message bar, or unblock the file (Properties, "
-     "Unblock) or add its folder to the trusted locations (Trust Center), "
-     "then open the workbook again. In LibreOffice: Tools > Options > "
-     "LibreOffice > Security > Macro Security > Trusted Sources, add this "
-     "folder."),
+     "with a macro.",
+     "Macros are off, so nothing is shown. To see the set:",
+     "Excel: click Enable Content in the message bar. If the bar offers none, "
+     "unblock the file",
+     "(Properties, Unblock) or add its folder to the trusted locations "
+     "(Trust Center).",
+     "LibreOffice: Tools > Options > LibreOffice > Security > Macro Security > "
+     "Trusted Sources,",
+     "add this folder.",
+     "Then, unless the set appears, close this workbook without saving and "
+     "press Output again.",
+     "No macros at all? Open tq7_sheet.csv directly, in the spreadsheet's own "
+     "import",
+     "(which may read some fields as numbers or dates)."),
     ("\u3053\u306e\u30d6\u30c3\u30af\u306f\u3001\u96a3\u306b\u4fdd\u5b58"
-     "\u3055\u308c\u305f tq7_sheet.csv \u3092\u30de\u30af\u30ed\u3067\u8868"
-     "\u793a\u3057\u307e\u3059\u3002\u30de\u30af\u30ed\u304c\u7121\u52b9"
-     "\u306a\u305f\u3081\u3001\u4f55\u3082\u8868\u793a\u3055\u308c\u3066"
-     "\u3044\u307e\u305b\u3093\u3002",
-     "\u30e1\u30c3\u30bb\u30fc\u30b8 \u30d0\u30fc\u306e\u300c\u30b3\u30f3"
-     "\u30c6\u30f3\u30c4\u306e\u6709\u52b9\u5316\u300d\u3092\u62bc\u3059"
-     "\u304b\u3001\u30d5\u30a1\u30a4\u30eb\u306e\u30d6\u30ed\u30c3\u30af"
-     "\u3092\u89e3\u9664\u3059\u308b\uff08\u30d7\u30ed\u30d1\u30c6\u30a3"
-     "\u306e\u300c\u8a31\u53ef\u3059\u308b\u300d\uff09\u304b\u3001\u30d5"
-     "\u30a9\u30eb\u30c0\u30fc\u3092\u4fe1\u983c\u3067\u304d\u308b\u5834"
-     "\u6240\uff08\u30c8\u30e9\u30b9\u30c8 \u30bb\u30f3\u30bf\u30fc\uff09"
-     "\u306b\u8ffd\u52a0\u3057\u3066\u304b\u3089\u3001\u3082\u3046\u4e00"
-     "\u5ea6\u958b\u3044\u3066\u304f\u3060\u3055\u3044\u3002"
-     "LibreOffice \u3067\u306f\u3001\u30c4\u30fc\u30eb > \u30aa\u30d7"
-     "\u30b7\u30e7\u30f3 > LibreOffice > \u30bb\u30ad\u30e5\u30ea\u30c6"
-     "\u30a3 > \u30de\u30af\u30ed\u30bb\u30ad\u30e5\u30ea\u30c6\u30a3 > "
-     "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9 \u3067\u3001\u3053"
-     "\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u3092\u8ffd\u52a0\u3057\u3066"
-     "\u304f\u3060\u3055\u3044\u3002"),
+     "\u3055\u308c\u305f tq7_sheet.csv \u3092\u30de\u30af\u30ed\u3067"
+     "\u8868\u793a\u3057\u307e\u3059\u3002",
+     "\u30de\u30af\u30ed\u304c\u7121\u52b9\u306a\u305f\u3081\u3001\u4f55"
+     "\u3082\u8868\u793a\u3055\u308c\u3066\u3044\u307e\u305b\u3093\u3002"
+     "\u30bb\u30c3\u30c8\u3092\u8868\u793a\u3059\u308b\u306b\u306f:",
+     "Excel: \u30e1\u30c3\u30bb\u30fc\u30b8 \u30d0\u30fc\u306e\u300c"
+     "\u30b3\u30f3\u30c6\u30f3\u30c4\u306e\u6709\u52b9\u5316\u300d\u3092"
+     "\u62bc\u3057\u3066\u304f\u3060\u3055\u3044\u3002\u8868\u793a\u3055"
+     "\u308c\u306a\u3044\u5834\u5408\u306f\u3001",
+     "\u30d5\u30a1\u30a4\u30eb\u306e\u30d6\u30ed\u30c3\u30af\u3092\u89e3"
+     "\u9664\u3059\u308b\uff08\u30d7\u30ed\u30d1\u30c6\u30a3\u306e\u300c"
+     "\u8a31\u53ef\u3059\u308b\u300d\uff09\u304b\u3001",
+     "\u30d5\u30a9\u30eb\u30c0\u30fc\u3092\u4fe1\u983c\u3067\u304d\u308b"
+     "\u5834\u6240\uff08\u30c8\u30e9\u30b9\u30c8 \u30bb\u30f3\u30bf"
+     "\u30fc\uff09\u306b\u8ffd\u52a0\u3057\u3066\u304f\u3060\u3055\u3044"
+     "\u3002",
+     "LibreOffice: \u30c4\u30fc\u30eb > \u30aa\u30d7\u30b7\u30e7\u30f3 >"
+     " LibreOffice > \u30bb\u30ad\u30e5\u30ea\u30c6\u30a3 > \u30de\u30af"
+     "\u30ed\u30bb\u30ad\u30e5\u30ea\u30c6\u30a3 >",
+     "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9 \u3067\u3001"
+     "\u3053\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u3092\u8ffd\u52a0\u3057"
+     "\u3066\u304f\u3060\u3055\u3044\u3002",
+     "\u305d\u306e\u3042\u3068\u3001\u30bb\u30c3\u30c8\u304c\u8868\u793a"
+     "\u3055\u308c\u306a\u3051\u308c\u3070\u3001\u3053\u306e\u30d6\u30c3"
+     "\u30af\u3092\u4fdd\u5b58\u305b\u305a\u306b\u9589\u3058\u3066\u3001",
+     "\u3082\u3046\u4e00\u5ea6\u300c\u51fa\u529b\u300d\u3092\u62bc\u3057"
+     "\u3066\u304f\u3060\u3055\u3044\u3002",
+     "\u30de\u30af\u30ed\u3092\u4f7f\u3048\u306a\u3044\u5834\u5408: "
+     "tq7_sheet.csv \u3092\u76f4\u63a5\u958b\u304f\uff08\u8868\u8a08\u7b97"
+     "\u30bd\u30d5\u30c8\u81ea\u8eab\u306e\u8aad\u307f\u8fbc\u307f\u3002",
+     "\u4e00\u90e8\u306e\u5024\u304c\u6570\u5024\u3084\u65e5\u4ed8\u306b"
+     "\u5909\u308f\u308b\u3053\u3068\u304c\u3042\u308a\u307e\u3059\uff09"),
 )
+# The lines drawn bold, in each language: what the workbook is, and what to
+# do once macros are allowed.
+NOTICE_BOLD_LINES = ({0, 1, 6}, {0, 1, 7, 8})
+# The line of each language that links to the CSV beside the workbook.
+NOTICE_LINK_LINES = (7, 9)
+# The link's target, relative to the workbook, so that it resolves in
+# whatever folder the workbook lies.
+NOTICE_LINK_TARGET = "tq7_sheet.csv"
+
+
+def notice_rows():
+    """[(row, language, line)] of the notice: the languages one after the
+    other, an empty row between them."""
+    rows, row = [], 0
+    for language, lines in enumerate(NOTICE):
+        for line in range(len(lines)):
+            rows.append((row, language, line))
+            row += 1
+        row += 1
+    return rows
+
+
+def notice_as_read():
+    """The notice's rows as present_csv.read_cells gives them."""
+    rows = []
+    for row, language, line in notice_rows():
+        rows += [[]] * (row - len(rows))
+        rows.append([NOTICE[language][line]])
+    return rows
 
 
 def basic_source(bas_path, grid=None):
@@ -139,8 +195,9 @@ SCRIPTS = ("", "Asian", "Complex")
 
 
 def style_notice(doc):
-    """Arial for every script, in the default style and the notice cells, and
-    the first line of each language bold in every script.
+    """Arial for every script, in the default style and the notice cells;
+    the bold lines bold in every script, the link lines underlined; the
+    column as wide as its longest line.
 
     The .xls export stores a cell in the font of its text's script, so the
     Japanese lines take the Asian settings; and loading the intermediate
@@ -151,17 +208,18 @@ def style_notice(doc):
     for script in SCRIPTS:
         setattr(default, "CharFontName" + script, NOTICE_FONT)
     sheet = doc.Sheets.getByIndex(0)
-    row = 0
-    for language in NOTICE:
-        for line in range(len(language)):
-            cell = sheet.getCellByPosition(0, row)
-            for script in SCRIPTS:
-                setattr(cell, "CharFontName" + script, NOTICE_FONT)
-                if line == 0:
-                    # com.sun.star.awt.FontWeight.BOLD
-                    setattr(cell, "CharWeight" + script, 150.0)
-            row += 1
-        row += 1
+    for row, language, line in notice_rows():
+        cell = sheet.getCellByPosition(0, row)
+        for script in SCRIPTS:
+            setattr(cell, "CharFontName" + script, NOTICE_FONT)
+            if line in NOTICE_BOLD_LINES[language]:
+                # com.sun.star.awt.FontWeight.BOLD
+                setattr(cell, "CharWeight" + script, 150.0)
+        if line == NOTICE_LINK_LINES[language]:
+            # Blue (the export's colour for a link) and underlined, as
+            # links are drawn, also in Excel.
+            cell.CharUnderline = 1  # com.sun.star.awt.FontUnderline.SINGLE
+    sheet.Columns.getByIndex(0).OptimalWidth = True
 
 
 def prepare_sheets(doc):
@@ -172,13 +230,26 @@ def prepare_sheets(doc):
         sheets.removeByName(extra)
     sheet = sheets.getByIndex(0)
     sheet.Name = SHEET_NAME
-    row = 0
-    for language in NOTICE:
-        for text in language:
-            sheet.getCellByPosition(0, row).String = text
-            row += 1
-        row += 1  # an empty row between the languages
+    for row, language, line in notice_rows():
+        sheet.getCellByPosition(0, row).String = NOTICE[language][line]
     style_notice(doc)
+
+
+def link_notice_to_csv(doc, folder):
+    """Make each language's link line a hyperlink to the CSV beside the
+    workbook that is stored into `folder`. The .xls export stores a link
+    to a file in the document's own folder relative to it, as the bare
+    file name."""
+    sheet = doc.Sheets.getByIndex(0)
+    for row, language, line in notice_rows():
+        if line != NOTICE_LINK_LINES[language]:
+            continue
+        cell = sheet.getCellByPosition(0, row)
+        cell.String = ""
+        field = doc.createInstance("com.sun.star.text.TextField.URL")
+        field.URL = office.file_url(os.path.join(folder, NOTICE_LINK_TARGET))
+        field.Representation = NOTICE[language][line]
+        cell.insertTextContent(cell.createTextCursor(), field, False)
 
 
 def build(out_path, ofc, grid=None):
@@ -201,6 +272,7 @@ def build(out_path, ofc, grid=None):
 
         doc = ofc.load(xlsm)
         try:
+            link_notice_to_csv(doc, work)
             style_notice(doc)
             doc.storeToURL(office.file_url(xls),
                            office.props(FilterName="MS Excel 97"))
@@ -208,6 +280,7 @@ def build(out_path, ofc, grid=None):
             office.close_doc(doc)
 
         code_names.add_code_names(xls)
+        excel_stamp.stamp(xls)
         check_vba_project(xls)
         os.makedirs(os.path.dirname(out_path) or ".", exist_ok=True)
         shutil.copyfile(xls, out_path)

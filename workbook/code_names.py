@@ -7,7 +7,9 @@ drops the queued Auto_Open with it. So after LibreOffice has stored the file:
 
 - a CODENAME record ("ThisWorkbook") follows OBPROJ in the workbook globals,
   and each worksheet's substream gets one ("Sheet1", ...) where MS-XLS puts
-  it: before WebPub, CellWatch, SheetExt, the FEAT records and EOF;
+  it: after the HLINKs, before WebPub, CellWatch, SheetExt, the FEAT records
+  and EOF (those of them that LibreOffice wrote before an HLINK are moved
+  after the CODENAME, keeping their order);
 - BOUNDSHEET8, INDEX and EXTSST, which hold absolute stream positions, are
   moved by what was inserted before the positions they name;
 - the VBA project gets a document module per code name: a MODULE record of
@@ -55,17 +57,23 @@ def with_code_names(stream):
     old = records(stream)
     if any(r[0] == CODENAME for r in old):
         raise ValueError("the workbook already has code names")
-    new, sheet_names, substream, waiting = [], [], None, False
+    new, sheet_names, substream, held = [], [], None, None
     for rec in old:
         kind = rec[0]
         if kind == BOF:
             substream = struct.unpack_from("<H", rec[1], 2)[0]
-            waiting = substream == WORKSHEET
-        if waiting and kind in AFTER_SHEET_CODE_NAME:
+            held = [] if substream == WORKSHEET else None
+        if held is not None and kind in AFTER_SHEET_CODE_NAME:
+            if kind != EOF:
+                # LibreOffice writes the FEAT records before the HLINKs;
+                # they follow the CODENAME, which follows the HLINKs.
+                held.append(rec)
+                continue
             name = SHEET_CODE_NAME % (len(sheet_names) + 1)
             sheet_names.append(name)
             new.append(code_name_record(name))
-            waiting = False
+            new.extend(held)
+            held = None
         new.append(rec)
         if kind == OBPROJ:
             new.append(code_name_record(WORKBOOK_CODE_NAME))

@@ -12,6 +12,7 @@ the case that gives it a LOCALAPPDATA of the test's own.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import build_workbook  # noqa: E402
+import language_pass  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
 from expected_sheet import NAMES_IN_ANSI, SCORE_SHEET, expected_rows  # noqa: E402
@@ -32,6 +34,8 @@ WAIT = 90.0  # seconds for anything LibreOffice is asked to do
 # The title of LibreOffice's box for disabled macros, in its English UI and
 # in the Japanese one.
 MACRO_BOX_TITLES = ("Warning", "\u8b66\u544a")
+# The window the notice must be read in whole: 1,000 pixels wide.
+NOTICE_WINDOW = (1000, 768)
 FIRST = SCORE_SHEET.replace(b"Player,Alice,Bob\r\n", NAMES_IN_ANSI)
 SECOND = SCORE_SHEET.replace(b"Alice", b"Carol")
 
@@ -231,21 +235,79 @@ class OpenedInCalcTest(unittest.TestCase):
             return None
         return next((doc for doc in presented if doc != first), None)
 
-    def test_macros_not_allowed_show_the_notice(self):
+    def open_with_macros_off(self):
+        """The loader opened with a new profile's own security (High, no
+        trusted location), its macro warning answered as a user does:
+        (calc, xls, the loader's document) once the notice shows."""
         folder, xls = self.place(FIRST)
-        calc = self.open_as_user(xls)  # a new profile's own security
+        calc = self.open_as_user(xls)
         title = press_return_on_macro_box(self.display.name)
         loader = wait_for("the workbook shown after the macro warning",
                           lambda: (shown(calc, xls)[0] or [None])[0])
-        english, japanese = build_workbook.NOTICE
         self.assertEqual(present_csv.read_cells(loader)["rows"],
-                         [list(english[:1]), list(english[1:]), [],
-                          list(japanese[:1]), list(japanese[1:])],
+                         build_workbook.notice_as_read(),
                          "expected the notice after answering %r" % title)
+        return calc, xls, loader
+
+    def test_macros_not_allowed_show_the_notice(self):
+        calc, xls, loader = self.open_with_macros_off()
         loaders, presented = shown(calc, xls)
         self.assertEqual((len(loaders), len(presented)), (1, 0),
                          "expected the loader alone, with nothing presented")
+        # The whole notice is read without scrolling in a window 1,000
+        # pixels wide at 100 %: its column and its rows lie within what the
+        # window shows of the sheet, from A1.
+        window = self.loader_window()
+        xdotool(self.display.name, "windowsize", "--sync", window,
+                str(NOTICE_WINDOW[0]), str(NOTICE_WINDOW[1]))
+        # The sheet's part of the window is narrower than the window (1/100
+        # mm at 96 pixels an inch) once the view has taken the new size.
+        window_width = NOTICE_WINDOW[0] * 2540 // 96
+        wait_for("the sheet's view of the window's new size", lambda: (
+            loader.CurrentController.VisibleArea.Width < window_width))
+        controller = loader.CurrentController
+        self.assertEqual(controller.ZoomValue, 100)
+        area = controller.VisibleArea
+        sheet = loader.Sheets.getByIndex(0)
+        rows = len(build_workbook.notice_as_read())
+        height = sum(sheet.Rows.getByIndex(r).Height for r in range(rows))
+        self.assertEqual((area.X, area.Y), (0, 0))
+        self.assertLessEqual(sheet.Columns.getByIndex(0).Width, area.Width,
+                             "expected the notice's column within the window")
+        self.assertLessEqual(height, area.Height,
+                             "expected the notice's rows within the window")
+        pictures = os.environ.get("TQ7_NOTICE_PICTURES")
+        if pictures:  # to look at it as a user does
+            os.makedirs(pictures, exist_ok=True)
+            subprocess.run(["import", "-window", window, os.path.join(
+                pictures, "notice_%s.png" % language_pass.PASS.lower())],
+                env=dict(os.environ, DISPLAY=self.display.name),
+                check=True, timeout=60, stdin=subprocess.DEVNULL)
         self.assert_loader_unchanged(xls)
+
+    def test_closed_by_hand_with_macros_off_asks_nothing(self):
+        # Closing the window as a user does (Ctrl+W): nothing was changed
+        # by opening it, so LibreOffice closes it without a question, and
+        # the file stays as built.
+        calc, xls, loader = self.open_with_macros_off()
+        xdotool(self.display.name, "windowfocus", "--sync", self.loader_window(),
+                "key", "ctrl+w")
+        wait_for("the loader closed without a question",
+                 lambda: not shown(calc, xls)[0], timeout=30)
+        self.assert_loader_unchanged(xls)
+
+    def loader_window(self):
+        """The X window of the loader (its title names the file)."""
+        return wait_for("the loader's window", lambda: xdotool(
+            self.display.name, "search", "--onlyvisible", "--name",
+            re.escape(present_csv.WORKBOOK_NAME)).split()[:1])[0]
+
+
+def xdotool(display, *args):
+    """xdotool's output on display."""
+    return subprocess.run(["xdotool"] + list(args),
+                          env=dict(os.environ, DISPLAY=display), capture_output=True,
+                          text=True, timeout=30, check=True).stdout
 
 
 if __name__ == "__main__":

@@ -24,9 +24,11 @@ sys.path.insert(0, HERE)
 from vba_reader import (  # noqa: E402
     BOF, BOF_WORKSHEET, BOUNDSHEET8, CODENAME, CONTINUE, DBCELL, DEFCOLWIDTH,
     EXTSST, FONT, INDEX, MODULE_DOCUMENT_OR_CLASS, MODULE_PROCEDURAL, OBPROJ,
-    PROJECT_STORAGE, SST, FormatError, biff_records, bof_type, code_names,
-    decompress, decrypt, module_source, parse_dir, project_properties,
-    read_streams, split_substreams, unpack_copy_token, unquote)
+    PROJECT_STORAGE, SST, FormatError, biff_records, bof_type, bof_versions,
+    code_names, decompress, decrypt, hyperlink, hyperlinks, module_source, parse_dir,
+    project_properties, read_streams, recalc_engine, split_substreams,
+    unpack_copy_token, unquote)
+import build_workbook  # noqa: E402
 
 # The standard modules, each stored from <name>.bas beside this file.
 STANDARD_MODULES = ("CalcDesktop", "SheetLoader")
@@ -111,6 +113,48 @@ class DecompressorTest(unittest.TestCase):
                     decompress(bytes.fromhex(compressed))
 
 
+class HyperlinkReaderTest(unittest.TestCase):
+    """The HLINK reader on records built by hand from MS-XLS and MS-OSHARED
+    (Hyperlink Object, URLMoniker, FileMoniker), before it judges the
+    workbook's."""
+
+    @staticmethod
+    def record(row, column, flags, moniker, display="x"):
+        text = (display + "\0").encode("utf-16-le")
+        return (struct.pack("<HHHH", row, row, column, column) + bytes(16)
+                + struct.pack("<II", 2, flags)
+                + struct.pack("<I", len(text) // 2) + text + moniker)
+
+    def test_url_and_file_monikers(self):
+        url = "https://example.org/a b\0".encode("utf-16-le")
+        url_moniker = (bytes.fromhex("E0C9EA79F9BACE118C8200AA004BA90B")
+                       + struct.pack("<I", len(url)) + url)
+        long_name = "\u6226\u7e3e.csv".encode("utf-16-le")
+
+        def file_moniker(up, short, wide=None):
+            tail = struct.pack("<I", 0) if wide is None else struct.pack(
+                "<IIH", 6 + len(wide), len(wide), 3) + wide
+            return (bytes.fromhex("0303000000000000C000000000000046")
+                    + struct.pack("<HI", up, len(short) + 1) + short + b"\0"
+                    + struct.pack("<HH", 0xFFFF, 0xDEAD) + bytes(20) + tail)
+        cases = [
+            ("URL, absolute", 0x17, url_moniker,
+             (3, 1, "https://example.org/a b", True)),
+            ("relative file", 0x15, file_moniker(0, b"tq7_sheet.csv"),
+             (3, 1, "tq7_sheet.csv", False)),
+            ("a folder up, long name", 0x15, file_moniker(1, b"3F3F~1.CSV", long_name),
+             (3, 1, "..\\\u6226\u7e3e.csv", False)),
+        ]
+        for name, flags, moniker, expected in cases:
+            with self.subTest(case=name):
+                self.assertEqual(hyperlink(self.record(3, 1, flags, moniker)), expected)
+
+    def test_links_without_a_moniker_are_refused(self):
+        for name, flags in (("no moniker", 0x14), ("moniker saved as text", 0x115)):
+            with self.subTest(case=name), self.assertRaises(FormatError):
+                hyperlink(self.record(0, 0, flags, b""))
+
+
 # --- What MS-XLS and Windows ask of the workbook stream ---------------------------
 
 # Where MS-XLS orders a sheet's CODENAME: after DVAL and HLINK, before
@@ -120,6 +164,14 @@ AFTER_SHEET_CODE_NAME = {0x0801, 0x086C, 0x0862, 0x0867, 0x0868, 0x0871,
                          0x0872, 0x0878}
 # Fonts that every English and Japanese Windows has.
 WINDOWS_FONTS = {"Arial", "Courier New", "Times New Roman", "Tahoma"}
+# What a current Excel writes into the BOF of every substream of an .xls
+# (MS-XLS BOF): saved last and at most by version 7 (Excel 2013 and later),
+# on Windows, BIFF8, the format's year 1997; and its build.
+CURRENT_EXCEL_BOF = {"rupBuild": 4266, "rupYear": 0x07CD, "fWin": 1, "fWinAny": 1,
+                     "verXLHigh": 7, "verLowestBiff": 6, "verLastXLSaved": 7}
+# The calculation engine of Excel 2016 and later (calcId in .xlsx): a file
+# last calculated by an older one is recalculated when it is opened.
+CURRENT_CALC_ENGINE = 191029
 WORKBOOK_BASE = b"0{00020819-0000-0000-C000-000000000046}"
 WORKSHEET_BASE = b"0{00020820-0000-0000-C000-000000000046}"
 
@@ -371,6 +423,28 @@ class VbaProjectTest(unittest.TestCase):
         self.assertTrue(names, "no FONT record")
         self.assertEqual(sorted(set(names) - WINDOWS_FONTS), [],
                          "fonts that Windows lacks, in %r" % names)
+
+    def test_saved_by_a_current_excel(self):
+        # Opening must change nothing: a file saved by an older version, or
+        # calculated by an older engine, is recalculated on load and then
+        # counts as changed, so that closing it asks to save.
+        substreams = split_substreams(biff_records(self.streams["Workbook"]))
+        for index, substream in enumerate(substreams):
+            with self.subTest(substream=index, type=bof_type(substream)):
+                self.assertEqual(bof_versions(substream), CURRENT_EXCEL_BOF)
+        self.assertEqual(recalc_engine(substreams[0]), CURRENT_CALC_ENGINE)
+
+    def test_notice_links_the_csv_beside_it(self):
+        # HLINK records: each language's link line, a file moniker with the
+        # bare, relative name, so that it resolves beside the workbook
+        # wherever it lies.
+        sheet = [sub for sub in split_substreams(biff_records(self.streams["Workbook"]))
+                 if bof_type(sub) == BOF_WORKSHEET]
+        self.assertEqual(len(sheet), 1)
+        expected = [(row, 0, "tq7_sheet.csv", False)
+                    for row, language, line in build_workbook.notice_rows()
+                    if line == build_workbook.NOTICE_LINK_LINES[language]]
+        self.assertEqual(hyperlinks(sheet[0]), expected)
 
     def test_performance_cache_is_ignored(self):
         # Version 0xFFFF matches no VBA build, so the application ignores

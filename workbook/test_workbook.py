@@ -121,6 +121,18 @@ def values_and_formulas(doc):
     return present_csv.used_values(doc), formulas.Count
 
 
+def notice_links(doc):
+    """{row: URL} of the hyperlinks in the first column of the first sheet,
+    as LibreOffice resolves them (absolute, beside the document)."""
+    sheet = doc.Sheets.getByIndex(0)
+    found = {}
+    for row in range(len(present_csv.read_cells(doc)["rows"])):
+        fields = sheet.getCellByPosition(0, row).TextFields.createEnumeration()
+        while fields.hasMoreElements():
+            found[row] = fields.nextElement().URL
+    return found
+
+
 class WorkbookTest(unittest.TestCase):
 
     @classmethod
@@ -147,23 +159,44 @@ class WorkbookTest(unittest.TestCase):
         doc = self.office.load(self.xls, MacroExecutionMode=NEVER_EXECUTE)
         try:
             cells = present_csv.read_cells(doc)
+            links = notice_links(doc)
         finally:
             office.close_doc(doc)
-        english, japanese = build_workbook.NOTICE
-        self.assertEqual(cells["rows"], [list(english[:1]), list(english[1:]), [],
-                                         list(japanese[:1]), list(japanese[1:])])
+        self.assertEqual(cells["rows"], build_workbook.notice_as_read())
         self.assertEqual(cells["sheet"], "tq7_sheet")
         self.assertTrue(cells["first_cell_bold"])
-        for needed in ("tq7_sheet.csv", "macro", "Enable content", "Unblock", "trusted",
-                       "LibreOffice > Security > Macro Security > Trusted Sources"):
-            self.assertIn(needed, " ".join(english))
+        self.assert_notice_says(*build_workbook.NOTICE)
+        # Each language's link line opens the CSV beside the workbook.
+        csv_url = office.file_url(os.path.join(os.path.dirname(self.xls),
+                                               present_csv.CSV_NAME))
+        link_rows = [row for row, language, line in build_workbook.notice_rows()
+                     if line == build_workbook.NOTICE_LINK_LINES[language]]
+        self.assertEqual(links, {row: csv_url for row in link_rows})
+
+    def assert_notice_says(self, english, japanese):
+        """What each language must tell: what the workbook is, how Excel and
+        LibreOffice allow its macro, to close it without saving and press
+        Output again, and the CSV without macros."""
+        english, japanese = " ".join(english), "".join(japanese)
+        english = " ".join(english.split())  # the lines joined as one text
+        for needed in ("tq7_sheet.csv", "macro", "Enable Content", "Unblock", "trusted",
+                       "LibreOffice > Security > Macro Security > Trusted Sources",
+                       "close this workbook without saving", "press Output again",
+                       "Open tq7_sheet.csv", "own import", "numbers or dates"):
+            self.assertIn(needed, english)
         for needed in ("tq7_sheet.csv", "\u30de\u30af\u30ed",  # macro
                        "\u30b3\u30f3\u30c6\u30f3\u30c4\u306e\u6709\u52b9\u5316",  # enable content
                        "\u8a31\u53ef\u3059\u308b",  # unblock
                        "\u4fe1\u983c\u3067\u304d\u308b\u5834\u6240",  # trusted locations
                        # LibreOffice's trusted sources
-                       "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9"):
-            self.assertIn(needed, "".join(japanese))
+                       "\u4fe1\u983c\u3067\u304d\u308b\u30bd\u30fc\u30b9",
+                       # close this workbook without saving
+                       "\u3053\u306e\u30d6\u30c3\u30af\u3092"
+                       "\u4fdd\u5b58\u305b\u305a\u306b\u9589\u3058",
+                       "\u3082\u3046\u4e00\u5ea6\u300c\u51fa\u529b\u300d",  # Output again
+                       "\u76f4\u63a5\u958b\u304f",  # open directly
+                       "\u6570\u5024\u3084\u65e5\u4ed8"):  # numbers or dates
+            self.assertIn(needed, japanese)
 
     def test_csv_layouts(self):
         for name, data in LAYOUT_FIXTURES.items():

@@ -349,6 +349,7 @@ BOUNDSHEET8, INDEX, DBCELL, DEFCOLWIDTH = 0x0085, 0x020B, 0x00D7, 0x0055
 SST, EXTSST, CONTINUE = 0x00FC, 0x00FF, 0x003C
 BOF_WORKSHEET = 0x0010
 FONT = 0x0031
+RECALCID, HLINK = 0x01C1, 0x01B8
 
 
 def biff_records(stream):
@@ -381,6 +382,79 @@ def split_substreams(records):
 
 def bof_type(substream):
     return struct.unpack_from("<H", substream[0][1], 2)[0]
+
+
+def bof_versions(substream):
+    """Which application saved a substream, from its BOF: rupBuild,
+    rupYear, fWin, fWinAny, verXLHigh, verLowestBiff, verLastXLSaved."""
+    data = substream[0][1]
+    if len(data) != 16:
+        raise FormatError("BOF holds %d bytes, expected 16" % len(data))
+    build, year, history, lowest = struct.unpack_from("<HHII", data, 4)
+    return {"rupBuild": build, "rupYear": year,
+            "fWin": history & 1, "fWinAny": history >> 3 & 1,
+            "verXLHigh": history >> 14 & 0xF,
+            "verLowestBiff": lowest & 0xFF,
+            "verLastXLSaved": lowest >> 8 & 0xF}
+
+
+def recalc_engine(globals_substream):
+    """dwBuild of the globals' one RECALCID: the calculation engine that
+    last calculated the workbook."""
+    found = [data for kind, data, _ in globals_substream if kind == RECALCID]
+    if len(found) != 1 or len(found[0]) != 8:
+        raise FormatError("expected one RECALCID of 8 bytes, found %d" % len(found))
+    record_type, reserved, build = struct.unpack("<HHI", found[0])
+    if record_type != RECALCID or reserved:
+        raise FormatError("RECALCID: rt 0x%04X, reserved %d" % (record_type, reserved))
+    return build
+
+
+def hyperlinks(substream):
+    """[(first row, first column, target, absolute)] of a sheet's HLINK
+    records: the target is a URL, or a file's path (its long form where the
+    record holds one), with "..\\" for each folder it goes up."""
+    out = []
+    for kind, data, _ in substream:
+        if kind == HLINK:
+            out.append(hyperlink(data))
+    return out
+
+
+URL_MONIKER = bytes.fromhex("E0C9EA79F9BACE118C8200AA004BA90B")
+FILE_MONIKER = bytes.fromhex("0303000000000000C000000000000046")
+
+
+def hyperlink(data):
+    """(row, column, target, absolute) of one HLINK record (MS-XLS HLink,
+    holding the Hyperlink Object of MS-OSHARED)."""
+    row, _, column, _ = struct.unpack_from("<HHHH", data)
+    r = Reader(data[8 + 16:])  # ref8, then hlinkClsid
+    r.take(4, "streamVersion")
+    flags = r.u32("hyperlink flags")
+    has_moniker, absolute = flags & 0x1, flags & 0x2
+    if flags & 0x10:  # displayName
+        r.take(2 * r.u32("displayName length"), "displayName")
+    if flags & 0x80:  # targetFrameName
+        r.take(2 * r.u32("targetFrameName length"), "targetFrameName")
+    if not has_moniker or flags & 0x100:
+        raise FormatError("HLINK at R%dC%d: no moniker" % (row + 1, column + 1))
+    clsid = r.take(16, "moniker class")
+    if clsid == URL_MONIKER:
+        size = r.u32("URL size")
+        target = r.take(size, "URL").decode("utf-16-le").rstrip("\0")
+        return row, column, target, bool(absolute)
+    if clsid != FILE_MONIKER:
+        raise FormatError("HLINK: moniker class %s" % clsid.hex())
+    up = r.u16("cAnti")
+    short = r.take(r.u32("ansiLength"), "ansiPath").rstrip(b"\0").decode("latin-1")
+    r.take(2 + 2 + 20, "endServer, versionNumber, reserved")
+    target = "..\\" * up + short
+    if r.u32("cbUnicodePathSize"):
+        size = r.u32("cbUnicodePathBytes")
+        r.take(2, "usKeyValue")
+        target = "..\\" * up + r.take(size, "unicodePath").decode("utf-16-le")
+    return row, column, target, bool(absolute)
 
 
 def code_names(substream):
