@@ -21,9 +21,13 @@
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/row_paint.h"
+#include "tests/support/test_dpi.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// Before any window: the high-resolution pass sees its DPI only so.
+const bool DPI_AWARE = declare_dpi_aware();
 
 const COLORREF LIGHT_YELLOW = RGB(255, 255, 200);
 // Painted first over the whole bitmap: any of it left shows a pixel the row missed.
@@ -54,13 +58,6 @@ LOGFONTA menu_font() {
     metrics.cbSize = sizeof(metrics);
     EXPECT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
     return metrics.lfMenuFont;
-}
-
-int screen_pixels_per_inch() {
-    HDC screen = GetDC(nullptr);
-    int pixels = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return pixels;
 }
 
 // The width the module is told "8888" takes in a leg row's font, through its
@@ -431,6 +428,8 @@ TEST_F(PaintingTest, RowsShowTheirGroupColoursBoxesAndLine) {
 TEST(ListFont, MenuFontWithTheGivenSizeWeightAndUnderline) {
     LOGFONTA menu = menu_font();
     int pixels_per_inch = screen_pixels_per_inch();
+    EXPECT_TRUE(DPI_AWARE) << "the process could not declare itself DPI-aware";
+    ASSERT_EQ(expected_dpi().pixels_per_inch, pixels_per_inch) << "the screen's resolution as this process sees it";
     struct Case {
         int point_size, weight, underline;
     } cases[] = {{12, 700, 0}, {12, 0, 1}, {5, -1, 0}, {0, 400, 1}, {-4, 0, 0}, {12, 1, 0}};
@@ -446,8 +445,8 @@ TEST(ListFont, MenuFontWithTheGivenSizeWeightAndUnderline) {
 
         LONG height = c.point_size > 0 ? c.point_size * pixels_per_inch / -72 : menu.lfHeight;
         EXPECT_EQ(height, got.lfHeight) << what << " at " << pixels_per_inch << " pixels per inch";
-        if (pixels_per_inch == 96 && c.point_size == 12) {
-            EXPECT_EQ(-16, got.lfHeight) << what;
+        if (c.point_size == 12) {
+            EXPECT_EQ(expected_dpi().list_font_height, got.lfHeight) << what;
         }
         // The quotient is truncated, not rounded: 5 points at 96 per inch are 6.67 pixels.
         if (pixels_per_inch == 96 && c.point_size == 5) {
@@ -587,7 +586,7 @@ TEST_F(PaintingTest, RowsDrawTheirLabelsFiguresAndDashes) {
                 EXPECT_EQ(hex(ink), hex(got.text_colour)) << which;
                 EXPECT_EQ(expected.face == PLAIN ? menu_weight : 700, got.font.lfWeight) << which;
                 EXPECT_EQ(expected.face == BOLD_UNDERLINED ? 1 : 0, got.font.lfUnderline) << which;
-                EXPECT_EQ(12 * screen_pixels_per_inch() / -72, got.font.lfHeight) << which;
+                EXPECT_EQ(expected_dpi().list_font_height, got.font.lfHeight) << which;
             }
         }
         unwatch_dialog(dialog);
