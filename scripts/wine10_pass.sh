@@ -5,10 +5,11 @@
 #   wine10_pass.sh BUILD [ctest arguments]
 # It runs in three stages. On the system it enters a mount namespace of its
 # own, so that no mount can outlive it; there it binds into the root only the
-# repository (read-only), the build tree (at the same paths) and the X socket,
-# and undoes every mount when it ends, also on failure or interruption, after
-# ending whatever of its own still runs in the root (its namespace, written to
-# BUILD/wine10-namespace, names them); inside the root it runs the passes.
+# repository (read-only), the build tree (at the same paths) and the X socket
+# (on a /tmp of its own), and undoes every mount when it ends, also on failure
+# or interruption, after ending whatever of its own still runs in the root
+# (its namespace, written to BUILD/wine10-namespace, names them); inside the
+# root it runs the passes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 self=$here/scripts/wine10_pass.sh
@@ -31,12 +32,11 @@ mounts)
         echo "wine10_pass: no X socket $socket for DISPLAY=$DISPLAY" >&2
         exit 1
     }
-    # Mounts are undone before the socket's mount point is deleted.
     namespace=$(readlink /proc/self/ns/mnt)
     echo "$namespace" >"$build/wine10-namespace"
     leave_root() {
         wine10_stop_processes "$namespace"
-        wine10_unmount && rm -f "$wine10_root$socket"
+        wine10_unmount
     }
     trap leave_root EXIT
     trap 'exit 130' INT TERM
@@ -44,6 +44,9 @@ mounts)
     # The build tree lies in the repository unless TQ7_BUILD_DIR puts it elsewhere.
     mounts+=("$build" "$socket")
     wine10_mount "${mounts[@]}"
+    # Inside, binfmt_misc is not mounted: how 32-bit programs run is told from here.
+    TQ7_I386_RUNS=$(i386_run_mode)
+    export TQ7_I386_RUNS
     # Only the run's own settings go in: the passes' options and the display.
     settings=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DISPLAY="$DISPLAY" TQ7_WINE10_STAGE=inside)
     while IFS= read -r setting; do settings+=("$setting"); done < <(env | grep '^TQ7_' | grep -v '^TQ7_WINE10_STAGE=' || true)

@@ -152,8 +152,10 @@ ensure_wine10_root() {
     local started=$SECONDS
     [ -f "$keyring" ] || wine10_fail "the Debian archive keyring $keyring is missing: install debian-archive-keyring"
     if ! command -v debootstrap >/dev/null; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            -o DPkg::Lock::Timeout=600 debootstrap >/dev/null
+        local install=(apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 debootstrap)
+        DEBIAN_FRONTEND=noninteractive "${install[@]}" >/dev/null 2>&1 ||
+            { apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${install[@]}" >/dev/null; } ||
+            wine10_fail "could not install debootstrap"
     fi
     [ -z "$(wine10_processes)" ] ||
         wine10_fail "processes run in $wine10_root ($(wine10_processes | tr '\n' ' ')); it is left as it is"
@@ -169,11 +171,13 @@ ensure_wine10_root() {
             --arch="$(dpkg --print-architecture)" --keyring="$keyring" \
             "$wine10_suite" "$wine10_root" "$(debian_archive)" >"$log" 2>&1 ||
             wine10_fail "debootstrap of Debian 13 failed (see $log)"
-        echo "deb [signed-by=$keyring] $(debian_archive) $wine10_suite main" \
-            >"$wine10_root/etc/apt/sources.list"
         rm -f "$wine10_root"/etc/apt/sources.list.d/*
         printf '%s\n' en_US.UTF-8 ja_JP.UTF-8 | sed 's/$/ UTF-8/' >"$wine10_root/etc/locale.gen"
     fi
+    # The root's apt checks the archive against the system's keyring too.
+    install -D -m 0644 "$keyring" "$wine10_root/etc/apt/keyrings/system-debian-archive-keyring.gpg"
+    echo "deb [signed-by=/etc/apt/keyrings/system-debian-archive-keyring.gpg] $(debian_archive) $wine10_suite main" \
+        >"$wine10_root/etc/apt/sources.list"
     cp -L /etc/resolv.conf "$wine10_root/etc/resolv.conf"
     # shellcheck disable=SC2086 # the package list splits into words
     wine10_chroot_setup sh -c "dpkg --add-architecture i386 && apt-get update -qq &&
