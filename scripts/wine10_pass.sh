@@ -49,7 +49,8 @@ mounts)
     export TQ7_I386_RUNS
     # Only the run's own settings go in: the passes' options and the display.
     settings=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DISPLAY="$DISPLAY" TQ7_WINE10_STAGE=inside)
-    while IFS= read -r setting; do settings+=("$setting"); done < <(env | grep '^TQ7_' | grep -v '^TQ7_WINE10_STAGE=' || true)
+    while IFS= read -r setting; do settings+=("$setting"); done < <(env | grep '^TQ7_' |
+        grep -v '^TQ7_WINE10_STAGE=' || true)
     status=0
     chroot "$wine10_root" /usr/bin/env -i "${settings[@]}" bash "$self" "$build" "$@" || status=$?
     exit $status

@@ -122,7 +122,8 @@ wine10_decision() {
     local interpreter=$1 flags=$2
     [ -z "$interpreter" ] && return
     [[ "$flags" == *F* ]] && return
-    echo "32-bit programs run through $interpreter, registered without binfmt_misc's F flag: it cannot serve the Debian 13 root"
+    echo "32-bit programs run through $interpreter, registered without binfmt_misc's F flag:" \
+        "it cannot serve the Debian 13 root"
 }
 
 # Runs a command inside the root with the root's /proc, in a mount namespace

@@ -74,7 +74,9 @@ wine_session_pass() {
     log=$(mktemp)
     { (cd "$build" && ctest --output-on-failure "$@" </dev/null) 2>&1; echo $? >"$log.status"; } | tee "$log"
     [ "$(cat "$log.status")" = 0 ] || status=1
-    figures=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\2 tests, \1 failed/p' "$log" | tail -1)
+    # "100% tests passed, 0 tests failed out of 9" gives "9 tests, 0 failed".
+    figures=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\2 tests, \1 failed/p' \
+        "$log" | tail -1)
     rm -f "$log" "$log.status"
     if [ -n "${TQ7_PASS_SUMMARY:-}" ]; then
         printf '%-22s %-34s %-6s %-20s %4d s\n' "$title" "$wine" "$([ $status -eq 0 ] && echo passed || echo FAILED)" \

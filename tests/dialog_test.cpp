@@ -471,7 +471,8 @@ std::string layout_mismatches(HWND dialog, int client_width, int client_height) 
 TEST_F(DialogTest, LayoutFollowsTheTemplateAtEverySize) {
     // The template's dialog units follow the system font, which follows the resolution.
     EXPECT_TRUE(DPI_AWARE) << "the process could not declare itself DPI-aware";
-    ASSERT_EQ(expected_dpi().pixels_per_inch, screen_pixels_per_inch()) << "the screen's resolution as this process sees it";
+    ASSERT_EQ(expected_dpi().pixels_per_inch, screen_pixels_per_inch())
+        << "the screen's resolution as this process sees it";
     SetFixture fixture;
     build_fixture(&fixture, {1, 2}, {2, 2}, 0, 1, 1);
     FixtureHost host;

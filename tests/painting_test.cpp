@@ -429,7 +429,8 @@ TEST(ListFont, MenuFontWithTheGivenSizeWeightAndUnderline) {
     LOGFONTA menu = menu_font();
     int pixels_per_inch = screen_pixels_per_inch();
     EXPECT_TRUE(DPI_AWARE) << "the process could not declare itself DPI-aware";
-    ASSERT_EQ(expected_dpi().pixels_per_inch, pixels_per_inch) << "the screen's resolution as this process sees it";
+    ASSERT_EQ(expected_dpi().pixels_per_inch, pixels_per_inch)
+        << "the screen's resolution as this process sees it";
     struct Case {
         int point_size, weight, underline;
     } cases[] = {{12, 700, 0}, {12, 0, 1}, {5, -1, 0}, {0, 400, 1}, {-4, 0, 0}, {12, 1, 0}};
