@@ -62,13 +62,19 @@ LOGFONTA menu_font() {
 
 // The width the module is told "8888" takes in a leg row's font, through its
 // import of GetTextExtentPoint32A: the boxes then lie where the literal
-// rectangles below put them, whatever the system's fonts.
+// rectangles below put them, whatever the system's fonts and resolution. The
+// font it is measured in is kept: the boxes follow the resolution through it.
 const int DIGITS_WIDTH = 40;
 std::string measured_text;
+LONG measured_font_height = 0;
 decltype(&GetTextExtentPoint32A) real_text_extent = nullptr;
 
 BOOL WINAPI fixed_text_extent(HDC dc, LPCSTR text, int length, LPSIZE size) {
     measured_text.assign(text, length);
+    LOGFONTA font;
+    memset(&font, 0, sizeof(font));
+    GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font);
+    measured_font_height = font.lfHeight;
     BOOL measured = real_text_extent(dc, text, length, size);
     size->cx = DIGITS_WIDTH;
     return measured;
@@ -419,6 +425,8 @@ TEST_F(PaintingTest, RowsShowTheirGroupColoursBoxesAndLine) {
             expect_background_everywhere(bitmap, plain.background, plain.what);
         }
         EXPECT_EQ("8888", measured_text) << "the text a box is measured by";
+        EXPECT_EQ(expected_dpi().list_font_height, measured_font_height)
+            << "the height of the font a box is measured in, at " << expected_dpi().pixels_per_inch << " dpi";
         destroy_row_canvas(&bitmap);
     });
 }
