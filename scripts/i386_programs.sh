@@ -1,8 +1,8 @@
 # Sourced: how this machine executes 32-bit x86 programs, natively or through
 # qemu-i386 registered with binfmt_misc, and how setup.sh makes it execute
-# them. Defines binfmt_entry, i386_interpreter, qemu_version, i386_run_mode
-# (read by wine_session.sh and setup.sh) and ensure_i386_programs (run by
-# setup.sh, as root).
+# them. Defines binfmt_entry, i386_interpreter, i386_binfmt_flags,
+# qemu_version, i386_run_mode (read by wine_session.sh, wine10_root.sh and
+# setup.sh) and ensure_i386_programs (run by setup.sh, as root).
 
 i386_fail() {
     echo "setup: $*" >&2
@@ -13,19 +13,36 @@ i386_fail() {
 # machines that cannot execute 32-bit programs.
 binfmt_entry=tq7_sheet_i386
 
-# The emulator that the kernel runs i386 programs through (the project's or
-# any other enabled registration), or nothing when they run natively.
-i386_interpreter() {
+# Where the kernel lists its binfmt_misc registrations.
+binfmt_dir=/proc/sys/fs/binfmt_misc
+
+# The enabled registration (the project's or any other) that the kernel runs
+# i386 programs through, or nothing when they run natively.
+i386_binfmt_entry() {
     local entry magic
-    for entry in /proc/sys/fs/binfmt_misc/*; do
+    for entry in "$binfmt_dir"/*; do
         case ${entry##*/} in register | status) continue ;; esac
         [ "$(head -1 "$entry" 2>/dev/null)" = enabled ] || continue
         magic=$(sed -n 's/^magic //p' "$entry")
         # ELF, 32-bit, little-endian, machine 3 (i386) at byte 18.
         [ "${magic:0:12}" = 7f454c460101 ] && [ "${magic:36:4}" = 0300 ] || continue
-        sed -n 's/^interpreter //p' "$entry"
+        echo "$entry"
         return
     done
+}
+
+# The emulator of that registration, or nothing.
+i386_interpreter() {
+    local entry
+    entry=$(i386_binfmt_entry)
+    if [ -n "$entry" ]; then sed -n 's/^interpreter //p' "$entry"; fi
+}
+
+# The flags of that registration ("F", "OCF"), or nothing.
+i386_binfmt_flags() {
+    local entry
+    entry=$(i386_binfmt_entry)
+    if [ -n "$entry" ]; then sed -n 's/^flags: *//p' "$entry"; fi
 }
 
 # The version that a qemu-i386 binary reports (10.0.13), or nothing.
@@ -126,7 +143,7 @@ fetch_emulator() {
 }
 
 register_emulator() {
-    local binfmt=/proc/sys/fs/binfmt_misc
+    local binfmt=$binfmt_dir
     if [ ! -e "$binfmt/register" ]; then
         mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
             i386_fail "binfmt_misc is not mounted and could not be: run as root, on a kernel with binfmt_misc"

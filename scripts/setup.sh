@@ -2,7 +2,8 @@
 # Readies a Debian 12 machine, as root, for the build, the tests and the demo:
 # makes it execute 32-bit programs (i386_programs.sh), installs the packages
 # (and any named on the command line) and generates the English and Japanese
-# locales. Quick when everything is already there.
+# locales, and makes the Debian 13 root with Wine 10 (wine10_root.sh). Quick
+# when everything is already there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/i386_programs.sh"
@@ -48,3 +49,7 @@ for locale in en_US.UTF-8 ja_JP.UTF-8; do
         locale-gen >/dev/null
     fi
 done
+
+# --- Wine 10 beside Wine 8: a Debian 13 root (see wine10_root.sh) -------------
+. "$here/wine10_root.sh"
+ensure_wine10_root

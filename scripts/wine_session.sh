@@ -5,6 +5,10 @@
 # the language and TQ7_I386_RUNS (how 32-bit programs run, for the benchmarks),
 # and starts its wineserver with all three streams away from the caller's
 # pipes, which they would otherwise hold.
+# wine_session_dpi PIXELS sets the prefix's screen resolution (LogPixels).
+# wine_session_pass TITLE BUILD CTEST-ARGUMENTS... runs the tests of BUILD with
+# ctest in the current prefix, saying which Wine runs them, and appends the
+# pass's figures to the file named in TQ7_PASS_SUMMARY, if any.
 # wine_session_stop stops every prefix's wineserver and the display it started.
 . "$(dirname "${BASH_SOURCE[0]}")/i386_programs.sh"
 
@@ -36,7 +40,8 @@ wine_session_prefix() {
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win32 LANG=$language LC_ALL=$language
     # Benchmarks print it beside their figures.
-    TQ7_I386_RUNS=$(i386_run_mode)
+    # Given from outside when run in the Debian 13 root, where it cannot be seen.
+    TQ7_I386_RUNS=${TQ7_I386_RUNS:-$(i386_run_mode)}
     export TQ7_I386_RUNS
     tq7_prefixes+=("$prefix")
     if [ ! -f "$prefix/system.reg" ]; then
@@ -54,6 +59,30 @@ wine_session_prefix() {
     wineserver -p </dev/null >/dev/null 2>&1
     # Without a window manager Wine waits whenever a window is hidden.
     timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+}
+
+wine_session_dpi() {
+    timeout 120 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+}
+
+wine_session_pass() {
+    local title=$1 build=$2 started=$SECONDS status=0 wine log figures
+    shift 2
+    wine=$(wine --version 2>/dev/null) || wine="wine (no version)"
+    echo "== ${title}: ${wine}, 32-bit programs ${TQ7_I386_RUNS:-$(i386_run_mode)}"
+    log=$(mktemp)
+    { (cd "$build" && ctest --output-on-failure "$@" </dev/null) 2>&1; echo $? >"$log.status"; } | tee "$log"
+    [ "$(cat "$log.status")" = 0 ] || status=1
+    # "100% tests passed, 0 tests failed out of 9" gives "9 tests, 0 failed".
+    figures=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\2 tests, \1 failed/p' \
+        "$log" | tail -1)
+    rm -f "$log" "$log.status"
+    if [ -n "${TQ7_PASS_SUMMARY:-}" ]; then
+        printf '%-22s %-34s %-6s %-20s %4d s\n' "$title" "$wine" "$([ $status -eq 0 ] && echo passed || echo FAILED)" \
+            "${figures:-no tests ran}" "$((SECONDS - started))" >>"$TQ7_PASS_SUMMARY"
+    fi
+    return $status
 }
 
 wine_session_stop() {

@@ -15,9 +15,13 @@
 #include "tests/support/fixture_host.h"
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
+#include "tests/support/test_dpi.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// Before any window: the high-resolution pass sees its DPI only so.
+const bool DPI_AWARE = declare_dpi_aware();
 
 // The host's records for one case, laid out as the host holds them.
 struct SetFixture {
@@ -192,7 +196,8 @@ TEST_F(DialogTest, ListsEachSetFollowedByItsLegs) {
         }
         // The list measures its rows once it holds one.
         if (!c.rows.empty()) {
-            EXPECT_EQ(24, row_height) << c.what << ": every row is 24 pixels high";
+            EXPECT_EQ(expected_dpi().row_height, row_height)
+                << c.what << ": every row is 24 pixels high, at " << expected_dpi().pixels_per_inch << " dpi";
         }
         EXPECT_EQ(c.rows.empty() ? LB_ERR : 0, selection) << c.what;
         EXPECT_EQ(c.rows.empty() ? FALSE : TRUE, output_enabled) << c.what;
@@ -464,6 +469,10 @@ std::string layout_mismatches(HWND dialog, int client_width, int client_height) 
 }
 
 TEST_F(DialogTest, LayoutFollowsTheTemplateAtEverySize) {
+    // The template's dialog units follow the system font, which follows the resolution.
+    EXPECT_TRUE(DPI_AWARE) << "the process could not declare itself DPI-aware";
+    ASSERT_EQ(expected_dpi().pixels_per_inch, screen_pixels_per_inch())
+        << "the screen's resolution as this process sees it";
     SetFixture fixture;
     build_fixture(&fixture, {1, 2}, {2, 2}, 0, 1, 1);
     FixtureHost host;

@@ -21,9 +21,13 @@
 #include "tests/support/import_patch.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/row_paint.h"
+#include "tests/support/test_dpi.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// Before any window: the high-resolution pass sees its DPI only so.
+const bool DPI_AWARE = declare_dpi_aware();
 
 const COLORREF LIGHT_YELLOW = RGB(255, 255, 200);
 // Painted first over the whole bitmap: any of it left shows a pixel the row missed.
@@ -56,22 +60,21 @@ LOGFONTA menu_font() {
     return metrics.lfMenuFont;
 }
 
-int screen_pixels_per_inch() {
-    HDC screen = GetDC(nullptr);
-    int pixels = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // The width the module is told "8888" takes in a leg row's font, through its
 // import of GetTextExtentPoint32A: the boxes then lie where the literal
-// rectangles below put them, whatever the system's fonts.
+// rectangles below put them, whatever the system's fonts and resolution. The
+// font it is measured in is kept: the boxes follow the resolution through it.
 const int DIGITS_WIDTH = 40;
 std::string measured_text;
+LONG measured_font_height = 0;
 decltype(&GetTextExtentPoint32A) real_text_extent = nullptr;
 
 BOOL WINAPI fixed_text_extent(HDC dc, LPCSTR text, int length, LPSIZE size) {
     measured_text.assign(text, length);
+    LOGFONTA font;
+    memset(&font, 0, sizeof(font));
+    GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font);
+    measured_font_height = font.lfHeight;
     BOOL measured = real_text_extent(dc, text, length, size);
     size->cx = DIGITS_WIDTH;
     return measured;
@@ -422,6 +425,8 @@ TEST_F(PaintingTest, RowsShowTheirGroupColoursBoxesAndLine) {
             expect_background_everywhere(bitmap, plain.background, plain.what);
         }
         EXPECT_EQ("8888", measured_text) << "the text a box is measured by";
+        EXPECT_EQ(expected_dpi().list_font_height, measured_font_height)
+            << "the height of the font a box is measured in, at " << expected_dpi().pixels_per_inch << " dpi";
         destroy_row_canvas(&bitmap);
     });
 }
@@ -431,6 +436,9 @@ TEST_F(PaintingTest, RowsShowTheirGroupColoursBoxesAndLine) {
 TEST(ListFont, MenuFontWithTheGivenSizeWeightAndUnderline) {
     LOGFONTA menu = menu_font();
     int pixels_per_inch = screen_pixels_per_inch();
+    EXPECT_TRUE(DPI_AWARE) << "the process could not declare itself DPI-aware";
+    ASSERT_EQ(expected_dpi().pixels_per_inch, pixels_per_inch)
+        << "the screen's resolution as this process sees it";
     struct Case {
         int point_size, weight, underline;
     } cases[] = {{12, 700, 0}, {12, 0, 1}, {5, -1, 0}, {0, 400, 1}, {-4, 0, 0}, {12, 1, 0}};
@@ -446,8 +454,8 @@ TEST(ListFont, MenuFontWithTheGivenSizeWeightAndUnderline) {
 
         LONG height = c.point_size > 0 ? c.point_size * pixels_per_inch / -72 : menu.lfHeight;
         EXPECT_EQ(height, got.lfHeight) << what << " at " << pixels_per_inch << " pixels per inch";
-        if (pixels_per_inch == 96 && c.point_size == 12) {
-            EXPECT_EQ(-16, got.lfHeight) << what;
+        if (c.point_size == 12) {
+            EXPECT_EQ(expected_dpi().list_font_height, got.lfHeight) << what;
         }
         // The quotient is truncated, not rounded: 5 points at 96 per inch are 6.67 pixels.
         if (pixels_per_inch == 96 && c.point_size == 5) {
@@ -587,7 +595,7 @@ TEST_F(PaintingTest, RowsDrawTheirLabelsFiguresAndDashes) {
                 EXPECT_EQ(hex(ink), hex(got.text_colour)) << which;
                 EXPECT_EQ(expected.face == PLAIN ? menu_weight : 700, got.font.lfWeight) << which;
                 EXPECT_EQ(expected.face == BOLD_UNDERLINED ? 1 : 0, got.font.lfUnderline) << which;
-                EXPECT_EQ(12 * screen_pixels_per_inch() / -72, got.font.lfHeight) << which;
+                EXPECT_EQ(expected_dpi().list_font_height, got.font.lfHeight) << which;
             }
         }
         unwatch_dialog(dialog);
