@@ -48,6 +48,11 @@ Private Const XL_PORTRAIT As Long = 1
 ' characters of the sheet's font, about 600 pixels), so that it reads
 ' without scrolling right.
 Private Const MESSAGE_WIDTH As Long = 85
+' Room added to each fitted column (in characters of the sheet's font):
+' LibreOffice fits a column to its text so tightly that on screen at 100 %
+' the text's last pixel can fall under the border and the cell shows its
+' overflow mark.
+Private Const FIT_ROOM As Double = 0.6
 
 ' Where the rows go and how far the grid lets them.
 Private Type Target
@@ -970,7 +975,18 @@ Private Sub FormatTable(ByRef t As Target)
     table.Borders.LineStyle = XL_CONTINUOUS
     table.Borders.Weight = XL_THIN
     table.Columns.AutoFit
+    WidenColumns t.ws, lastCol
     table.Rows.AutoFit
+End Sub
+
+' Each fitted column a little wider (FIT_ROOM); a column already as wide as
+' the spreadsheet allows stays as it is.
+Private Sub WidenColumns(ByVal ws As Object, ByVal lastCol As Long)
+    Dim c As Long
+    On Error Resume Next
+    For c = 1 To lastCol
+        ws.Columns(c).ColumnWidth = ws.Columns(c).ColumnWidth + FIT_ROOM
+    Next c
 End Sub
 
 ' Printed: portrait, one page wide and as many tall as needed, centred
