@@ -33,8 +33,6 @@ Private Const MAX_DIGITS As Long = 15
 Private Const CELL_CHARS As Long = 32767
 ' Excel 2007 refuses a whole Range.Value array that holds a longer string.
 Private Const ARRAY_TEXT_CHARS As Long = 8203
-' What ends a field or a row outside quotes, once line ends are LF.
-Private Const SEPARATORS As String = "," & vbLf
 ' The grid of an Excel 97-2003 sheet. Newer sheets are larger; keeping to
 ' this one presents the same in every version and lets the sheet be saved
 ' in the format this workbook itself has.
@@ -372,7 +370,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim fields() As String
     Dim fieldMark As String   ' a comma outside quotes: ends a field
     Dim rowMark As String     ' a line end outside quotes: ends a row
-    Dim lineBreaks As String  ' what ends a line for Like
+    Dim oddBreakList As String ' what ends a line for Like, but LF
     Dim cellBreaks As Boolean ' the text holds line breaks inside quotes
     Dim mayBreak As Boolean   ' the row holds one
     Dim oddBreaks As Boolean  ' the text holds a line break other than LF
@@ -382,13 +380,13 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim number As String
     Dim lastLine As Long, shownRows As Long, i As Long
     Dim widest As Long, maxCols As Long
-    Dim count As Long, c As Long, k As Long, dot As Long
+    Dim count As Long, c As Long, dot As Long
 
     StartBlock
     csvText = WithLfLineEnds(csvText)
     If Len(csvText) = 0 Then Exit Sub
-    lineBreaks = LineBreakCharacters()
-    oddBreaks = HoldsAnyOf(csvText, Mid$(lineBreaks, 2))
+    oddBreakList = Mid$(LineBreakCharacters(), 2)
+    oddBreaks = HoldsAnyOf(csvText, oddBreakList)
     MarkSeparators csvText, fieldMark, rowMark
     ' Quotes around nothing ("") are one empty field, shown as nothing.
     If Len(csvText) = 0 Then Exit Sub
@@ -434,8 +432,9 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
             ' one; and in LibreOffice "*" matches no line break, so a field
             ' of several lines may pass for digits: every way to a number
             ' looks for line breaks last.
-            blockValues(blockCount, c) = field
-            If field < ":" Then
+            If field >= ":" Then
+                blockValues(blockCount, c) = field
+            Else
                 If field Like "*[!0-9]*" Then
                     isNumber = False
                     If AscW(field) = 45 Or InStr(field, ".") > 0 Then
@@ -464,30 +463,18 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
                     ' One digit; or nothing, an empty field.
                     isNumber = (Len(field) = 1)
                 End If
-                If isNumber Then
-                    If mayBreak Then isNumber = (InStr(field, vbLf) = 0)
-                    If oddBreaks Then
-                        For k = 2 To Len(lineBreaks)
-                            If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then isNumber = False
-                        Next k
-                    End If
-                    If isNumber Then blockValues(blockCount, c) = Val(field)
+                If mayBreak Then isNumber = isNumber And (InStr(field, vbLf) = 0)
+                If oddBreaks Then
+                    If isNumber Then isNumber = Not HoldsAnyOf(field, oddBreakList)
                 End If
-            End If
-            If mayBreak Then
-                If InStr(field, vbLf) > 0 Then
-                    ' Line breaks inside a cell show only when the cell
-                    ' wraps; only those cells wrap.
-                    wrapCount = wrapCount + 1
-                    If wrapCount > UBound(wrapRows) Then
-                        ReDim Preserve wrapRows(1 To 2 * wrapCount)
-                        ReDim Preserve wrapCols(1 To 2 * wrapCount)
-                    End If
-                    wrapRows(wrapCount) = blockCount
-                    wrapCols(wrapCount) = c
+                If isNumber Then
+                    blockValues(blockCount, c) = Val(field)
+                Else
+                    blockValues(blockCount, c) = field
                 End If
             End If
         Next c
+        If mayBreak Then NoteWrappedCells fields, count
         ' Short rows and empty fields hold "" too: no cell of the block is
         ' left without a value.
         For c = count + 1 To blockCols
@@ -535,13 +522,13 @@ End Function
 ' the marks into rows and fields that are already as they show. The text
 ' is split at its quotes once and the pieces are walked, not the
 ' characters: a piece that stands outside quotes has its separators
-' marked at once, and where it ends tells whether the quote after it
-' opens a field. A text without quotes keeps its commas and LFs as marks.
+' marked at once, and its last character tells whether the quote after
+' it opens a field. A text without quotes keeps its commas and LFs as marks.
 Private Sub MarkSeparators(ByRef csvText As String, ByRef fieldMark As String, _
                            ByRef rowMark As String)
     Dim pieces() As String
     Dim reserved As String
-    Dim tail As String        ' never empty: InStr finds "" anywhere
+    Dim tail As String
     Dim p As Long, last As Long, k As Long
 
     fieldMark = ","
@@ -561,38 +548,39 @@ Private Sub MarkSeparators(ByRef csvText As String, ByRef fieldMark As String, _
     pieces = Split(csvText, """")
     last = UBound(pieces)
     p = 0
-    ' pieces(p) stands outside quotes; tail is the last character outside
-    ' quotes before the quote that follows it: a separator, or a line end
-    ' before the text.
-    tail = vbLf
-    Do
-        If Len(pieces(p)) > 0 Then
-            tail = Right$(pieces(p), 1)
-            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
-        End If
-        If p = last Then Exit Do
-        If InStr(SEPARATORS, tail) > 0 Then
+    Do While p < last
+        ' pieces(p) stands outside quotes, and a quote follows it.
+        tail = Right$(pieces(p), 1)
+        If tail = "," Or tail = vbLf Then
             ' The quote begins a field: pieces(p + 1) is inside quotes and
-            ' stays as it is. An empty piece after it stands between two
-            ' quotes, a doubled quote, and the quoted section goes on.
+            ' stays as it is.
+            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
             p = p + 2
-            If p < last Then
-                Do While Len(pieces(p)) = 0
-                    pieces(p) = """"
-                    p = p + 2
-                    If p >= last Then Exit Do
-                Loop
-            End If
-            ' A quote that never closes takes the rest of the text.
-            If p > last Then Exit Do
-        Else
-            ' An ordinary character of a bare field, and so is a quote
+        ElseIf Len(tail) > 0 Then
+            ' An ordinary character of a bare field, and so are the quotes
             ' right after it.
-            pieces(p) = pieces(p) & """"
-            tail = """"
+            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark) & """"
             p = p + 1
+            Do While p < last
+                If Len(pieces(p)) > 0 Then Exit Do
+                pieces(p) = """"
+                p = p + 1
+            Loop
+        ElseIf p = 0 Then
+            ' The text begins with a quote, which begins a field.
+            p = 2
+        Else
+            ' Right after a closing quote, another: a doubled quote, one
+            ' quote of the field, whose quoted section goes on.
+            pieces(p) = """"
+            p = p + 2
         End If
     Loop
+    ' What follows the last quote stands outside quotes, unless that quote
+    ' began a field and never closed: then the field takes the rest.
+    If p = last Then
+        pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
+    End If
     csvText = Join(pieces, "")
 End Sub
 
@@ -632,6 +620,23 @@ Private Sub WidenBlock(ByVal cols As Long)
         Next c
     Next r
     blockCols = cols
+End Sub
+
+' Line breaks inside a cell show only when the cell wraps: the cells of the
+' block's newest row that hold one are noted, to wrap once written.
+Private Sub NoteWrappedCells(ByRef fields() As String, ByVal count As Long)
+    Dim c As Long
+    For c = 1 To count
+        If InStr(fields(c - 1), vbLf) > 0 Then
+            wrapCount = wrapCount + 1
+            If wrapCount > UBound(wrapRows) Then
+                ReDim Preserve wrapRows(1 To 2 * wrapCount)
+                ReDim Preserve wrapCols(1 To 2 * wrapCount)
+            End If
+            wrapRows(wrapCount) = blockCount
+            wrapCols(wrapCount) = c
+        End If
+    Next c
 End Sub
 
 ' The fields of the block's newest row that no cell or no block takes as
