@@ -8,16 +8,17 @@ Attribute VB_Name = "SheetLoader"
 ' stays as shipped (its sheet holds only the notice shown when macros are
 ' off). The CSV is read whole, once, in the system's ANSI code page and
 ' split the way CSV is split:
-'   - fields are separated by commas; a field in double quotes may contain
-'     commas, line breaks (kept as LF, like Excel's in-cell breaks) and
-'     doubled quotes ("") standing for one quote;
+'   - fields are separated by commas; a field that begins with a double
+'     quote may contain commas, line breaks (kept as LF, like Excel's
+'     in-cell breaks) and doubled quotes ("") standing for one quote; a
+'     quote anywhere else is an ordinary character (O"Brien, 12" board);
 '   - CR LF, LF and lone CR all end a row; the last row may lack a line end;
 '   - a field that is a plain decimal number (digits with an optional leading
 '     minus and an optional "." fraction, no leading zeros, at most 15
 '     digits) becomes a number; every other field is written as text, so
 '     "007", "1-2", "3/4", "1e5", "=A1" or "'x" stay exactly as in the file;
-'   - rows and columns beyond the grid are left out and a note at the end
-'     says how many.
+'   - rows and columns beyond the grid are left out, and a field longer
+'     than a cell holds is cut; a note at the end says how many.
 ' The sheet is made to be read and printed: bold first row, thin borders,
 ' wrapped line breaks, fitted columns, one page wide, file, date and page
 ' numbers in the header and footer.
@@ -380,6 +381,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim number As String
     Dim lastLine As Long, shownRows As Long, i As Long
     Dim widest As Long, maxCols As Long
+    Dim longRow As Long       ' a row this long may hold a field too long for a block
     Dim count As Long, c As Long, dot As Long
 
     StartBlock
@@ -399,6 +401,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     shownRows = RowsShown(t, lines, lastLine, fieldMark)
 
     maxCols = t.maxCols
+    longRow = ARRAY_TEXT_CHARS
     For i = 0 To shownRows - 1
         rowText = lines(i)
         If Len(rowText) = 0 Then
@@ -418,7 +421,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
         If count > maxCols Then count = maxCols
         If count > blockCols Then WidenBlock count
         blockCount = blockCount + 1
-        If Len(rowText) > ARRAY_TEXT_CHARS Then
+        If Len(rowText) > longRow Then
             CutLongFields t, fields, count
         End If
         For c = 1 To count
@@ -551,9 +554,14 @@ Private Sub MarkSeparators(ByRef csvText As String, ByRef fieldMark As String, _
     Do While p < last
         ' pieces(p) stands outside quotes, and a quote follows it.
         tail = Right$(pieces(p), 1)
-        If tail = "," Or tail = vbLf Then
+        If tail = "," Then
             ' The quote begins a field: pieces(p + 1) is inside quotes and
-            ' stays as it is.
+            ' stays as it is. (A comma is asked first and alone: most quoted
+            ' fields follow one, and each test costs.)
+            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
+            p = p + 2
+        ElseIf tail = vbLf Then
+            ' The same at the start of a row.
             pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
             p = p + 2
         ElseIf Len(tail) > 0 Then
