@@ -381,7 +381,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim number As String
     Dim lastLine As Long, shownRows As Long, i As Long
     Dim widest As Long, maxCols As Long
-    Dim longRow As Long       ' a row this long may hold a field too long for a block
+    Dim longLines As Boolean  ' a row may hold a field too long for a block
     Dim count As Long, c As Long, dot As Long
 
     StartBlock
@@ -401,7 +401,7 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     shownRows = RowsShown(t, lines, lastLine, fieldMark)
 
     maxCols = t.maxCols
-    longRow = ARRAY_TEXT_CHARS
+    longLines = HoldsLongLine(csvText, rowMark)
     For i = 0 To shownRows - 1
         rowText = lines(i)
         If Len(rowText) = 0 Then
@@ -421,8 +421,8 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
         If count > maxCols Then count = maxCols
         If count > blockCols Then WidenBlock count
         blockCount = blockCount + 1
-        If Len(rowText) > longRow Then
-            CutLongFields t, fields, count
+        If longLines Then
+            If Len(rowText) > ARRAY_TEXT_CHARS Then CutLongFields t, fields, count
         End If
         For c = 1 To count
             field = fields(c - 1)
@@ -508,6 +508,21 @@ Private Function HoldsAnyOf(ByVal text As String, ByVal characters As String) As
     For k = 1 To Len(characters)
         If InStr(text, Mid$(characters, k, 1)) > 0 Then HoldsAnyOf = True
     Next k
+End Function
+
+' Whether a line of the text is longer than ARRAY_TEXT_CHARS, asked of
+' stretches of the text, not of each row: such a line covers a whole
+' stretch of half that length, counted from the text's start, that holds
+' no row mark.
+Private Function HoldsLongLine(ByVal text As String, ByVal rowMark As String) As Boolean
+    Dim stretch As Long, at As Long
+    stretch = (ARRAY_TEXT_CHARS + 1) \ 2
+    For at = 1 To Len(text) - stretch + 1 Step stretch
+        If InStr(Mid$(text, at, stretch), rowMark) = 0 Then
+            HoldsLongLine = True
+            Exit Function
+        End If
+    Next at
 End Function
 
 ' The quoting rule. A quote opens a quoted section only as the first

@@ -400,27 +400,31 @@ class WorkbookTest(unittest.TestCase):
                 self.assertEqual(wrapped, breaks)
 
     def test_a_field_longer_than_a_cell_loses_no_row_both_ways(self):
-        """A quoted field of 40,000 characters, the most of a cell and more,
-        amid rows enough for two blocks, and one of 10,000 (more than Excel
-        takes in a Range.Value array, less than a cell holds): the long one
-        is cut to 32,767 characters and the note counts it; no other cell
-        changes, through LibreOffice's own sheet and through Range.Value."""
-        long_field = "".join("%05d, " % i for i in range(40000 // 7 + 1))[:40000]
-        middle_field = "m" * 10000
-        lines = [b"Row,Text,Figure"]
-        lines += [b"%d,row %d,%d" % (i, i, i * 3) for i in range(1, 2500)]
-        lines[1500] = b'1500,"%s",7' % long_field.encode("ascii")
-        lines[2200] = b"2200,%s,8" % middle_field.encode("ascii")
-        data = b"\r\n".join(lines) + b"\r\n"
-        expected = expected_rows(data)
-        self.assertEqual(expected[1500][1], long_field)
-        expected[1500][1] = long_field[:32767]
+        """A field of 40,000 characters, quoted or bare, the most of a cell
+        and more, amid rows enough for two blocks, and one of 10,000 (more
+        than Excel takes in a Range.Value array, less than a cell holds):
+        the long one is cut to 32,767 characters and the note counts it; no
+        other cell changes, through LibreOffice's own sheet and through
+        Range.Value."""
         note = ("Cut to 32767 characters, the most a cell holds: "
                 "1 field of tq7_sheet.csv.")
-        for through_ranges in (False, True):
-            with self.subTest(through_ranges=through_ranges):
-                rows, _, _ = self.present_one_way("long field", data, through_ranges)
-                self.assert_rows_then(rows, expected, [[], [note]])
+        for quoted in (True, False):
+            # Quoted, with commas inside; or bare, in a text without quotes.
+            long_field = ("".join("%05d, " % i for i in range(40000 // 7 + 1)) if quoted
+                          else "L" * 40000)[:40000]
+            lines = [b"Row,Text,Figure"]
+            lines += [b"%d,row %d,%d" % (i, i, i * 3) for i in range(1, 2500)]
+            lines[1500] = (b'1500,"%s",7' if quoted else b"1500,%s,7") \
+                % long_field.encode("ascii")
+            lines[2200] = b"2200,%s,8" % (b"m" * 10000)
+            data = b"\r\n".join(lines) + b"\r\n"
+            expected = expected_rows(data)
+            self.assertEqual(expected[1500][1], long_field)
+            expected[1500][1] = long_field[:32767]
+            for through_ranges in (False, True):
+                with self.subTest(quoted=quoted, through_ranges=through_ranges):
+                    rows, _, _ = self.present_one_way("long field", data, through_ranges)
+                    self.assert_rows_then(rows, expected, [[], [note]])
 
     def test_a_refused_block_is_written_row_by_row_before_the_message(self):
         """The same module, with every write of more than one row refused:
