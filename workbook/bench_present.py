@@ -262,7 +262,8 @@ def bench_macro(args, ofc, work):
 
 def bench_versus(args, ofc, work):
     """Two workbooks back to back in one LibreOffice, alternately, on the
-    same CSV: the best of the repeats of each."""
+    same CSV, each first in every other round: the best of the repeats of
+    each."""
     if args.workbook is None or args.against is None:
         raise SystemExit("--mode versus needs --workbook and --against")
     print("%s, headless, one instance through UNO; best of %d runs each, "
@@ -284,9 +285,12 @@ def bench_versus(args, ofc, work):
             os.mkdir(place)
             places.append(present_csv.place(workbook, csv_path, place))
         times = ([], [])
-        for _ in range(args.repeats):
-            for xls, into in zip(places, times):
-                into.append(time_workbook(ofc, xls, rows))
+        for repeat in range(args.repeats):
+            # Each goes first in every other round, so that neither gains
+            # by its place.
+            order = [0, 1] if repeat % 2 == 0 else [1, 0]
+            for side in order:
+                times[side].append(time_workbook(ofc, places[side], rows))
         new, old = min(times[0]), min(times[1])
         print("%8d %12.3f %12.3f %8.3f %14.1f %14.1f"
               % (rows, new, old, new / old, new / rows * 1e6, old / rows * 1e6),
