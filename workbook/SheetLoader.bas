@@ -8,16 +8,17 @@ Attribute VB_Name = "SheetLoader"
 ' stays as shipped (its sheet holds only the notice shown when macros are
 ' off). The CSV is read whole, once, in the system's ANSI code page and
 ' split the way CSV is split:
-'   - fields are separated by commas; a field in double quotes may contain
-'     commas, line breaks (kept as LF, like Excel's in-cell breaks) and
-'     doubled quotes ("") standing for one quote;
+'   - fields are separated by commas; a field that begins with a double
+'     quote may contain commas, line breaks (kept as LF, like Excel's
+'     in-cell breaks) and doubled quotes ("") standing for one quote; a
+'     quote anywhere else is an ordinary character (O"Brien, 12" board);
 '   - CR LF, LF and lone CR all end a row; the last row may lack a line end;
 '   - a field that is a plain decimal number (digits with an optional leading
 '     minus and an optional "." fraction, no leading zeros, at most 15
 '     digits) becomes a number; every other field is written as text, so
 '     "007", "1-2", "3/4", "1e5", "=A1" or "'x" stay exactly as in the file;
-'   - rows and columns beyond the grid are left out and a note at the end
-'     says how many.
+'   - rows and columns beyond the grid are left out, and a field longer
+'     than a cell holds is cut; a note at the end says how many.
 ' The sheet is made to be read and printed: bold first row, thin borders,
 ' wrapped line breaks, fitted columns, one page wide, file, date and page
 ' numbers in the header and footer.
@@ -31,6 +32,10 @@ Option Explicit
 Private Const CSV_NAME As String = "tq7_sheet.csv"
 Private Const SHEET_NAME As String = "tq7_sheet"
 Private Const MAX_DIGITS As Long = 15
+' The most characters an Excel cell holds; a longer field is cut to it.
+Private Const CELL_CHARS As Long = 32767
+' Excel 2007 refuses a whole Range.Value array that holds a longer string.
+Private Const ARRAY_TEXT_CHARS As Long = 8203
 ' The grid of an Excel 97-2003 sheet. Newer sheets are larger; keeping to
 ' this one presents the same in every version and lets the sheet be saved
 ' in the format this workbook itself has.
@@ -62,6 +67,7 @@ Private Type Target
     lastRow As Long        ' last row written to the sheet
     widestRow As Long      ' most fields in any row of the CSV
     rowsLeftOut As Long
+    cellsCut As Long       ' fields cut to what a cell holds
 End Type
 
 ' Rows wait in a block and go to the sheet a block at a time: one write of
@@ -85,6 +91,10 @@ Private blockCols As Long
 Private wrapRows() As Long
 Private wrapCols() As Long
 Private wrapCount As Long
+' The block's cells whose text is too long for Excel to take in an array.
+Private longRows() As Long
+Private longCols() As Long
+Private longCount As Long
 
 Public Sub Auto_Open()
     PresentInWorkbook Workbooks.Add(XL_WBAT_WORKSHEET)
@@ -179,7 +189,7 @@ ShowProblem:
     On Error Resume Next
     Close
     MendBlock
-    WriteBlock t
+    WriteBlockRowByRow t
     ' What was written stays; the reason follows it.
     ShowMessage t, CSV_NAME & " could not be shown completely: " & problem, csvPath
     GoTo Finish
@@ -651,114 +661,55 @@ Private Function ReadWholeFile(ByVal filePath As String) As String
     End If
 End Function
 
-' Splits text as CSV and puts each row into the block of rows to write.
+' Splits text as CSV and puts each row into the block of rows to write:
+' the line ends, then the separators under the quoting rule, then row by
+' row and field by field.
 '
-' The text is cut by searching, not walked a character at a time. Line
-' ends are made LF first, which is also what a line break inside quotes
-' becomes. If the text has quotes, it is split at them once: the pieces
-' stand alternately outside and inside quotes, so the commas and line ends
-' outside quotes, the separators, are marked there with characters the
-' text does not hold, and an empty piece between two quoted ones, a doubled
-' quote, becomes one quote. Joined again, the text splits at every row mark
-' into rows and each row at every field mark into fields, and what stood
-' inside quotes is already as it shows. So no row needs its own search
-' for quotes, and no field needs mending.
-'
-' All of it runs in this one procedure: LibreOffice Basic spends tens of
-' microseconds on some calls of a procedure that uses the runtime library
-' (a function returning a value after InStr, say), which per field would
-' cost seconds for a sheet of thousands of rows. For the same reason the
-' common fields take the fewest steps: text is what Like finds a
-' character other than a digit in, and only such a field with a leading
-' "-" or a "." is checked further.
+' The text is cut by searching, not walked a character at a time: Replace,
+' Split and Join run at native speed, while each step of Basic costs a
+' microsecond or more. The field loop stays in this procedure: LibreOffice
+' Basic spends tens of microseconds on some calls of a procedure that uses
+' the runtime library (a function returning a value after InStr, say),
+' which per field would cost seconds for a sheet of thousands of rows. For
+' the same reason the common fields take the fewest steps: text is what
+' begins after "9" or what Like finds a character other than a digit in,
+' and only such a field with a leading "-" or a "." is checked further.
 Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
     Dim lines() As String
     Dim fields() As String
-    Dim pieces() As String
     Dim fieldMark As String   ' a comma outside quotes: ends a field
     Dim rowMark As String     ' a line end outside quotes: ends a row
+    Dim oddBreakList As String ' what ends a line for Like, but LF
     Dim cellBreaks As Boolean ' the text holds line breaks inside quotes
     Dim mayBreak As Boolean   ' the row holds one
-    Dim lineBreaks As String  ' what ends a line for Like
-    Dim oddBreaks As Boolean  ' the text holds one of them other than LF
+    Dim oddBreaks As Boolean  ' the text holds a line break other than LF
+    Dim isNumber As Boolean
     Dim rowText As String
     Dim field As String
     Dim number As String
-    Dim lastLine As Long, i As Long
-    Dim shownRows As Long
+    Dim lastLine As Long, shownRows As Long, i As Long
     Dim widest As Long, maxCols As Long
-    Dim count As Long, c As Long, p As Long, last As Long, k As Long
-    Dim dot As Long
+    Dim longLines As Boolean  ' a row may hold a field too long for a block
+    Dim count As Long, c As Long, dot As Long
 
     StartBlock
+    csvText = WithLfLineEnds(csvText)
     If Len(csvText) = 0 Then Exit Sub
-    ' A byte order mark is not part of the first field.
-    If AscW(Left$(csvText, 1)) = &HFEFF Then csvText = Mid$(csvText, 2)
+    oddBreakList = Mid$(LineBreakCharacters(), 2)
+    oddBreaks = HoldsAnyOf(csvText, oddBreakList)
+    MarkSeparators csvText, fieldMark, rowMark
+    ' Quotes around nothing ("") are one empty field, shown as nothing.
     If Len(csvText) = 0 Then Exit Sub
-    ' CR LF, LF and lone CR all end a row; inside quotes each is one LF,
-    ' as Excel's in-cell breaks are.
-    csvText = Replace(csvText, vbCrLf, vbLf)
-    csvText = Replace(csvText, vbCr, vbLf)
-    lineBreaks = vbLf & ChrW(11) & ChrW(12) & ChrW(&H85) & ChrW(&H2028) & ChrW(&H2029)
-    For k = 2 To Len(lineBreaks)
-        If InStr(csvText, Mid$(lineBreaks, k, 1)) > 0 Then oddBreaks = True
-    Next k
-
-    If InStr(csvText, """") = 0 Then
-        fieldMark = ","
-        rowMark = vbLf
-    Else
-        ' The ANSI code pages map to far fewer characters than there are.
-        ' A mark is no line break either, which stays inside quotes.
-        p = 0
-        For k = 1 To 2
-            Do
-                p = p + 1
-            Loop While InStr(csvText, ChrW(p)) > 0 Or InStr(lineBreaks & vbCr, ChrW(p)) > 0
-            If k = 1 Then fieldMark = ChrW(p) Else rowMark = ChrW(p)
-        Next k
-        ' An open quote at the end takes the rest of the text.
-        pieces = Split(csvText, """")
-        last = UBound(pieces)
-        For p = 0 To last Step 2
-            If Len(pieces(p)) > 0 Then
-                pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
-            ElseIf p > 0 And p < last Then
-                pieces(p) = """"
-            End If
-        Next p
-        csvText = Join(pieces, "")
-        Erase pieces
-        ' What LFs are left stood inside quotes.
-        cellBreaks = InStr(csvText, vbLf) > 0
-        ' Quotes around nothing ("") are one empty field, shown as nothing.
-        If Len(csvText) = 0 Then Exit Sub
-    End If
+    ' Where the separators are marked, what LFs are left stood inside quotes.
+    If rowMark <> vbLf Then cellBreaks = InStr(csvText, vbLf) > 0
     lines = Split(csvText, rowMark)
     lastLine = UBound(lines)
     ' After a final line end Split gives one more, empty piece: no row.
     If Len(lines(lastLine)) = 0 Then lastLine = lastLine - 1
+    shownRows = RowsShown(t, lines, lastLine, fieldMark)
 
-    ' Rows beyond the grid are only counted, for the note. If any, the
-    ' grid's last row holds the note instead of a row; so it does when the
-    ' rows fill the grid exactly and one of them is too wide for it.
     maxCols = t.maxCols
-    shownRows = lastLine + 1
-    If shownRows > t.maxRows Then shownRows = t.maxRows - 1
-    If shownRows = t.maxRows Then
-        For i = 0 To lastLine
-            If UBound(Split(lines(i), fieldMark)) >= maxCols Then
-                shownRows = t.maxRows - 1
-                Exit For
-            End If
-        Next i
-    End If
-    t.rowsLeftOut = lastLine + 1 - shownRows
-    For i = shownRows To lastLine
-        count = UBound(Split(lines(i), fieldMark)) + 1
-        If count > widest Then widest = count
-    Next i
-
+    longLines = HoldsLongLine(csvText, rowMark)
     For i = 0 To shownRows - 1
         rowText = lines(i)
         If Len(rowText) = 0 Then
@@ -776,83 +727,65 @@ Private Sub FillSheet(ByRef t As Target, ByVal csvText As String)
         ' text, "" for empty fields. Fields beyond the grid are dropped.
         If blockCount = BLOCK_ROWS Then WriteBlock t
         If count > maxCols Then count = maxCols
-        If count > blockCols Then
-            ' The rows before this one are shorter: "" in the new columns.
-            ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To count)
-            For k = 1 To blockCount
-                For c = blockCols + 1 To count
-                    blockValues(k, c) = ""
-                Next c
-            Next k
-            blockCols = count
-        End If
+        If count > blockCols Then WidenBlock count
         blockCount = blockCount + 1
+        If longLines Then
+            If Len(rowText) > ARRAY_TEXT_CHARS Then CutLongFields t, fields, count
+        End If
         For c = 1 To count
             field = fields(c - 1)
-            ' A plain decimal number: "0", "15", "-3", "12.5", "0.25";
-            ' not "007", "+1", "1.", ".5", "1e5", "1,5", " 1", "1-2"
-            ' nor more than MAX_DIGITS digits. Each field goes the
-            ' shortest way to its store, since every statement costs: a
-            ' field that begins after "9" in the character set (a letter,
-            ' say) is text, since a number begins with a digit or "-";
-            ' and so is one that Like finds a non-digit in and that has
-            ' no leading "-" and no ".". LibreOffice keeps only the last
-            ' pattern of Like compiled, so the loop uses one; and in
-            ' LibreOffice "*" matches no line break, so a field of several
-            ' lines may pass for digits: every way to a number looks for
-            ' line breaks last.
-            If field >= ":" Then GoTo TextField
-            If field Like "*[!0-9]*" Then
-                If AscW(field) = 45 Or InStr(field, ".") > 0 Then GoTo SignOrPoint
-            ElseIf Len(field) > 1 Then
-                If AscW(field) <> 48 And Len(field) <= MAX_DIGITS Then GoTo NumberField
-            ElseIf Len(field) = 1 Then
-                GoTo NumberField
-            End If
-TextField:
-            If mayBreak Then
-                If InStr(field, vbLf) > 0 Then
-                    ' Line breaks inside a cell show only when the cell
-                    ' wraps; only those cells wrap.
-                    wrapCount = wrapCount + 1
-                    If wrapCount > UBound(wrapRows) Then
-                        ReDim Preserve wrapRows(1 To 2 * wrapCount)
-                        ReDim Preserve wrapCols(1 To 2 * wrapCount)
+            ' Text as it stands, unless the field is a plain decimal number:
+            ' "0", "15", "-3", "12.5", "0.25"; not "007", "+1", "1.", ".5",
+            ' "1e5", " 1", "1-2" nor more than MAX_DIGITS digits. A field
+            ' that begins after "9" in the character set (a letter, say) is
+            ' text, since a number begins with a digit or "-". LibreOffice
+            ' keeps only the last pattern of Like compiled, so the loop uses
+            ' one; and in LibreOffice "*" matches no line break, so a field
+            ' of several lines may pass for digits: every way to a number
+            ' looks for line breaks last.
+            If field >= ":" Then
+                blockValues(blockCount, c) = field
+            Else
+                If field Like "*[!0-9]*" Then
+                    isNumber = False
+                    If AscW(field) = 45 Or InStr(field, ".") > 0 Then
+                        ' Digits around a leading "-" or one "." that has
+                        ' digits on both sides; no leading zero before
+                        ' another digit.
+                        number = field
+                        If AscW(number) = 45 Then number = Mid$(number, 2)
+                        dot = InStr(number, ".")
+                        If dot > 1 And dot < Len(number) Then
+                            number = Left$(number, dot - 1) & Mid$(number, dot + 1)
+                        ElseIf dot > 0 Then
+                            number = ""
+                        End If
+                        If Len(number) > 0 And Len(number) <= MAX_DIGITS Then
+                            ' (LibreOffice would take "Not" for the string's.)
+                            If number Like "*[!0-9]*" Then
+                            Else
+                                isNumber = (Len(number) = 1 Or dot = 2 Or AscW(number) <> 48)
+                            End If
+                        End If
                     End If
-                    wrapRows(wrapCount) = blockCount
-                    wrapCols(wrapCount) = c
+                ElseIf Len(field) > 1 Then
+                    isNumber = (AscW(field) <> 48 And Len(field) <= MAX_DIGITS)
+                Else
+                    ' One digit; or nothing, an empty field.
+                    isNumber = (Len(field) = 1)
+                End If
+                If mayBreak Then isNumber = isNumber And (InStr(field, vbLf) = 0)
+                If oddBreaks Then
+                    If isNumber Then isNumber = Not HoldsAnyOf(field, oddBreakList)
+                End If
+                If isNumber Then
+                    blockValues(blockCount, c) = Val(field)
+                Else
+                    blockValues(blockCount, c) = field
                 End If
             End If
-            blockValues(blockCount, c) = field
-            GoTo NextField
-SignOrPoint:
-            ' Digits around a leading "-" or one "." that has digits on
-            ' both sides.
-            number = field
-            If AscW(number) = 45 Then number = Mid$(number, 2)
-            dot = InStr(number, ".")
-            If dot > 1 And dot < Len(number) Then
-                number = Left$(number, dot - 1) & Mid$(number, dot + 1)
-            ElseIf dot > 0 Then
-                GoTo TextField
-            End If
-            If Len(number) = 0 Or Len(number) > MAX_DIGITS Then GoTo TextField
-            If number Like "*[!0-9]*" Then GoTo TextField
-            If Len(number) > 1 And dot <> 2 Then
-                If AscW(number) = 48 Then GoTo TextField
-            End If
-NumberField:
-            If mayBreak Then
-                If InStr(field, vbLf) > 0 Then GoTo TextField
-            End If
-            If oddBreaks Then
-                For k = 2 To Len(lineBreaks)
-                    If InStr(field, Mid$(lineBreaks, k, 1)) > 0 Then GoTo TextField
-                Next k
-            End If
-            blockValues(blockCount, c) = Val(field)
-NextField:
         Next c
+        If mayBreak Then NoteWrappedCells fields, count
         ' Short rows and empty fields hold "" too: no cell of the block is
         ' left without a value.
         For c = count + 1 To blockCols
@@ -862,9 +795,208 @@ NextField:
     If widest > t.widestRow Then t.widestRow = widest
 End Sub
 
+' CR LF, LF and lone CR all end a row; inside quotes each is one LF, as
+' Excel's in-cell breaks are. A text that begins with U+FEFF, the byte order
+' mark, loses it.
+Private Function WithLfLineEnds(ByVal text As String) As String
+    If Len(text) > 0 Then
+        If AscW(Left$(text, 1)) = &HFEFF Then text = Mid$(text, 2)
+    End If
+    WithLfLineEnds = Replace(Replace(text, vbCrLf, vbLf), vbCr, vbLf)
+End Function
+
+' What Like takes for the end of a line, LF first.
+Private Function LineBreakCharacters() As String
+    LineBreakCharacters = vbLf & ChrW(11) & ChrW(12) & ChrW(&H85) & _
+                          ChrW(&H2028) & ChrW(&H2029)
+End Function
+
+Private Function HoldsAnyOf(ByVal text As String, ByVal characters As String) As Boolean
+    Dim k As Long
+    For k = 1 To Len(characters)
+        If InStr(text, Mid$(characters, k, 1)) > 0 Then HoldsAnyOf = True
+    Next k
+End Function
+
+' Whether a line of the text is longer than ARRAY_TEXT_CHARS, asked of
+' stretches of the text, not of each row: such a line covers a whole
+' stretch of half that length, counted from the text's start, that holds
+' no row mark.
+Private Function HoldsLongLine(ByVal text As String, ByVal rowMark As String) As Boolean
+    Dim stretch As Long, at As Long
+    stretch = (ARRAY_TEXT_CHARS + 1) \ 2
+    For at = 1 To Len(text) - stretch + 1 Step stretch
+        If InStr(Mid$(text, at, stretch), rowMark) = 0 Then
+            HoldsLongLine = True
+            Exit Function
+        End If
+    Next at
+End Function
+
+' The quoting rule. A quote opens a quoted section only as the first
+' character of a field; inside it "" is one quote, and commas and line
+' breaks belong to the field. Any other quote is an ordinary character:
+' O"Brien, 12" board, Mike "Ace" Smith, b""c. Where a quoted field is
+' malformed, the text is read as Python's csv module reads it: what
+' follows a closing quote up to the next separator joins the field
+' ("abc"def is abcdef), and a quote that never closes takes the rest of
+' the text.
+'
+' The separators, the commas and line ends outside quotes, are replaced by
+' two characters the text does not hold (the marks), and the quotes that
+' are no part of a field are taken out, so that the text then splits at
+' the marks into rows and fields that are already as they show. The text
+' is split at its quotes once and the pieces are walked, not the
+' characters: a piece that stands outside quotes has its separators
+' marked at once, and its last character tells whether the quote after
+' it opens a field. A text without quotes keeps its commas and LFs as marks.
+Private Sub MarkSeparators(ByRef csvText As String, ByRef fieldMark As String, _
+                           ByRef rowMark As String)
+    Dim pieces() As String
+    Dim reserved As String
+    Dim tail As String
+    Dim p As Long, last As Long, k As Long
+
+    fieldMark = ","
+    rowMark = vbLf
+    If InStr(csvText, """") = 0 Then Exit Sub
+    ' The ANSI code pages map to far fewer characters than there are. A
+    ' mark is no line break either, which stays inside quotes.
+    reserved = LineBreakCharacters() & vbCr
+    p = 0
+    For k = 1 To 2
+        Do
+            p = p + 1
+        Loop While InStr(csvText, ChrW(p)) > 0 Or InStr(reserved, ChrW(p)) > 0
+        If k = 1 Then fieldMark = ChrW(p) Else rowMark = ChrW(p)
+    Next k
+
+    pieces = Split(csvText, """")
+    last = UBound(pieces)
+    p = 0
+    Do While p < last
+        ' pieces(p) stands outside quotes, and a quote follows it.
+        tail = Right$(pieces(p), 1)
+        If tail = "," Then
+            ' The quote begins a field: pieces(p + 1) is inside quotes and
+            ' stays as it is. (A comma is asked first and alone: most quoted
+            ' fields follow one, and each test costs.)
+            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
+            p = p + 2
+        ElseIf tail = vbLf Then
+            ' The same at the start of a row.
+            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
+            p = p + 2
+        ElseIf Len(tail) > 0 Then
+            ' An ordinary character of a bare field, and so are the quotes
+            ' right after it.
+            pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark) & """"
+            p = p + 1
+            Do While p < last
+                If Len(pieces(p)) > 0 Then Exit Do
+                pieces(p) = """"
+                p = p + 1
+            Loop
+        ElseIf p = 0 Then
+            ' The text begins with a quote, which begins a field.
+            p = 2
+        Else
+            ' Right after a closing quote, another: a doubled quote, one
+            ' quote of the field, whose quoted section goes on.
+            pieces(p) = """"
+            p = p + 2
+        End If
+    Loop
+    ' What follows the last quote stands outside quotes, unless that quote
+    ' began a field and never closed: then the field takes the rest.
+    If p = last Then
+        pieces(p) = Replace(Replace(pieces(p), ",", fieldMark), vbLf, rowMark)
+    End If
+    csvText = Join(pieces, "")
+End Sub
+
+' How many rows of the CSV go onto the sheet. The rows beyond the grid are
+' only counted, and their fields too, for the note. If there are any, the
+' grid's last row holds the note instead of a row; so it does when the rows
+' fill the grid exactly and one of them is too wide for it.
+Private Function RowsShown(ByRef t As Target, ByRef lines() As String, _
+                           ByVal lastLine As Long, ByVal fieldMark As String) As Long
+    Dim shown As Long, count As Long, i As Long
+    shown = lastLine + 1
+    If shown > t.maxRows Then shown = t.maxRows - 1
+    If shown = t.maxRows Then
+        For i = 0 To lastLine
+            If UBound(Split(lines(i), fieldMark)) >= t.maxCols Then
+                shown = t.maxRows - 1
+                Exit For
+            End If
+        Next i
+    End If
+    t.rowsLeftOut = lastLine + 1 - shown
+    For i = shown To lastLine
+        count = UBound(Split(lines(i), fieldMark)) + 1
+        If count > t.widestRow Then t.widestRow = count
+    Next i
+    RowsShown = shown
+End Function
+
+' A row wider than the rows before it in the block: they get "" in the new
+' columns.
+Private Sub WidenBlock(ByVal cols As Long)
+    Dim r As Long, c As Long
+    ReDim Preserve blockValues(1 To BLOCK_ROWS, 1 To cols)
+    For r = 1 To blockCount
+        For c = blockCols + 1 To cols
+            blockValues(r, c) = ""
+        Next c
+    Next r
+    blockCols = cols
+End Sub
+
+' Line breaks inside a cell show only when the cell wraps: the cells of the
+' block's newest row that hold one are noted, to wrap once written.
+Private Sub NoteWrappedCells(ByRef fields() As String, ByVal count As Long)
+    Dim c As Long
+    For c = 1 To count
+        If InStr(fields(c - 1), vbLf) > 0 Then
+            wrapCount = wrapCount + 1
+            If wrapCount > UBound(wrapRows) Then
+                ReDim Preserve wrapRows(1 To 2 * wrapCount)
+                ReDim Preserve wrapCols(1 To 2 * wrapCount)
+            End If
+            wrapRows(wrapCount) = blockCount
+            wrapCols(wrapCount) = c
+        End If
+    Next c
+End Sub
+
+' The fields of the block's newest row that no cell or no block takes as
+' they stand: one longer than a cell holds is cut to CELL_CHARS and counted
+' for the note, and one longer than ARRAY_TEXT_CHARS is noted, so that it
+' is written on its own where the rows go through Range.Value.
+Private Sub CutLongFields(ByRef t As Target, ByRef fields() As String, _
+                          ByVal count As Long)
+    Dim c As Long
+    For c = 1 To count
+        If Len(fields(c - 1)) > CELL_CHARS Then
+            fields(c - 1) = Left$(fields(c - 1), CELL_CHARS)
+            t.cellsCut = t.cellsCut + 1
+        End If
+        If Len(fields(c - 1)) > ARRAY_TEXT_CHARS Then
+            longCount = longCount + 1
+            If longCount > UBound(longRows) Then
+                ReDim Preserve longRows(1 To 2 * longCount)
+                ReDim Preserve longCols(1 To 2 * longCount)
+            End If
+            longRows(longCount) = blockCount
+            longCols(longCount) = c
+        End If
+    Next c
+End Sub
+
 Private Sub FinishRows(ByRef t As Target)
     WriteBlock t
-    If t.rowsLeftOut > 0 Or t.widestRow > t.maxCols Then WriteNote t
+    If t.rowsLeftOut > 0 Or t.widestRow > t.maxCols Or t.cellsCut > 0 Then WriteNote t
 End Sub
 
 Private Sub StartBlock()
@@ -874,6 +1006,9 @@ Private Sub StartBlock()
     wrapCount = 0
     ReDim wrapRows(1 To 16)
     ReDim wrapCols(1 To 16)
+    longCount = 0
+    ReDim longRows(1 To 4)
+    ReDim longCols(1 To 4)
 End Sub
 
 ' A row cut short by an error leaves cells of the block without a value,
@@ -889,45 +1024,81 @@ End Sub
 
 ' Writes the rows of the block below the last row written, in one go.
 Private Sub WriteBlock(ByRef t As Target)
+    If blockCount = 0 Then Exit Sub
+    WriteBlockRows t, 1, blockCount
+    FinishBlock t
+End Sub
+
+' After a failed write: the rows of the block one at a time, so that a row
+' the sheet refuses takes no other row with it.
+Private Sub WriteBlockRowByRow(ByRef t As Target)
+    Dim r As Long
+    On Error Resume Next
+    For r = 1 To blockCount
+        WriteBlockRows t, r, r
+    Next r
+    FinishBlock t
+End Sub
+
+' Writes rows first to last of the block to their place on the sheet.
+Private Sub WriteBlockRows(ByRef t As Target, ByVal first As Long, ByVal last As Long)
     Dim values() As Variant
     Dim held As Variant
     Dim r As Long, c As Long, w As Long
-    If blockCount = 0 Then Exit Sub
     If calcSheet Is Nothing Then
         ' Text goes behind an apostrophe, so that Excel takes it as it
         ' stands and reads no number, date or formula into it; an empty
         ' field leaves its cell empty.
-        ReDim values(1 To blockCount, 1 To blockCols)
-        For r = 1 To blockCount
+        ReDim values(1 To last - first + 1, 1 To blockCols)
+        For r = first To last
             For c = 1 To blockCols
                 held = blockValues(r, c)
                 If VarType(held) <> vbString Then
-                    values(r, c) = held
+                    values(r - first + 1, c) = held
                 ElseIf Len(held) > 0 Then
-                    values(r, c) = "'" & held
+                    values(r - first + 1, c) = "'" & held
                 End If
             Next c
         Next r
-        t.ws.Range(t.ws.Cells(t.lastRow + 1, 1), _
-                   t.ws.Cells(t.lastRow + blockCount, blockCols)).Value = values
+        ' Excel 2007 refuses the whole array if one of its strings is
+        ' longer than ARRAY_TEXT_CHARS: such a cell is written on its own.
+        For w = 1 To longCount
+            If longRows(w) >= first And longRows(w) <= last Then
+                values(longRows(w) - first + 1, longCols(w)) = Empty
+            End If
+        Next w
+        t.ws.Range(t.ws.Cells(t.lastRow + first, 1), _
+                   t.ws.Cells(t.lastRow + last, blockCols)).Value = values
+        For w = 1 To longCount
+            If longRows(w) >= first And longRows(w) <= last Then
+                t.ws.Cells(t.lastRow + longRows(w), longCols(w)).Value = _
+                    "'" & blockValues(longRows(w), longCols(w))
+            End If
+        Next w
     Else
         ' Text is set as text, "" leaves a cell empty. Every element must
         ' hold a value: an empty Variant in the array stops LibreOffice.
-        If blockCount = BLOCK_ROWS Then
+        If first = 1 And last = BLOCK_ROWS Then
             calcSheet.getCellRangeByPosition(0, t.lastRow, blockCols - 1, _
-                t.lastRow + blockCount - 1).setDataArray(blockValues)
+                t.lastRow + last - 1).setDataArray(blockValues)
         Else
             ' A range takes an array of its own size.
-            ReDim values(1 To blockCount, 1 To blockCols)
-            For r = 1 To blockCount
+            ReDim values(1 To last - first + 1, 1 To blockCols)
+            For r = first To last
                 For c = 1 To blockCols
-                    values(r, c) = blockValues(r, c)
+                    values(r - first + 1, c) = blockValues(r, c)
                 Next c
             Next r
-            calcSheet.getCellRangeByPosition(0, t.lastRow, blockCols - 1, _
-                t.lastRow + blockCount - 1).setDataArray(values)
+            calcSheet.getCellRangeByPosition(0, t.lastRow + first - 1, blockCols - 1, _
+                t.lastRow + last - 1).setDataArray(values)
         End If
     End If
+End Sub
+
+' The block is on the sheet: its cells with line breaks wrap, and the next
+' block starts below it.
+Private Sub FinishBlock(ByRef t As Target)
+    Dim w As Long
     For w = 1 To wrapCount
         t.ws.Cells(t.lastRow + wrapRows(w), wrapCols(w)).WrapText = True
     Next w
@@ -935,16 +1106,24 @@ Private Sub WriteBlock(ByRef t As Target)
     StartBlock
 End Sub
 
-' The note after the last row: how much of the CSV the grid could not hold.
+' The note after the last row: how much of the CSV the grid could not hold,
+' and how many fields were cut to fit their cells.
 Private Sub WriteNote(ByRef t As Target)
     Dim text As String
     Dim r As Long
-    text = "Not shown, beyond the sheet's grid of " & t.maxRows & " rows and " & _
-           t.maxCols & " columns:"
-    If t.rowsLeftOut > 0 Then text = text & " " & CountOf(t.rowsLeftOut, "row")
-    If t.rowsLeftOut > 0 And t.widestRow > t.maxCols Then text = text & " and"
-    If t.widestRow > t.maxCols Then text = text & " " & CountOf(t.widestRow - t.maxCols, "column")
-    text = text & " of " & CSV_NAME & "."
+    If t.rowsLeftOut > 0 Or t.widestRow > t.maxCols Then
+        text = "Not shown, beyond the sheet's grid of " & t.maxRows & " rows and " & _
+               t.maxCols & " columns:"
+        If t.rowsLeftOut > 0 Then text = text & " " & CountOf(t.rowsLeftOut, "row")
+        If t.rowsLeftOut > 0 And t.widestRow > t.maxCols Then text = text & " and"
+        If t.widestRow > t.maxCols Then text = text & " " & CountOf(t.widestRow - t.maxCols, "column")
+        text = text & " of " & CSV_NAME & "."
+    End If
+    If t.cellsCut > 0 Then
+        If Len(text) > 0 Then text = text & " "
+        text = text & "Cut to " & CELL_CHARS & " characters, the most a cell holds: " & _
+               CountOf(t.cellsCut, "field") & " of " & CSV_NAME & "."
+    End If
     r = t.lastRow + 2
     If r > t.maxRows Then r = t.maxRows
     t.ws.Cells(r, 1).Value = "'" & text

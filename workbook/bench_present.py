@@ -5,8 +5,10 @@ spreadsheet opening the same CSV itself.  Prints figures; checks nothing.
 Usage:
   /usr/bin/python3 workbook/bench_present.py [--workbook build/tq7_sheet.xls]
       [--rows 20 100 2000 10000 65000] [--repeats 3] [--mode macro]
+  /usr/bin/python3 workbook/bench_present.py --mode versus
+      --workbook new/tq7_sheet.xls --against old/tq7_sheet.xls [--rows ...]
 
-Mode "macro" (the only one so far) runs one private headless LibreOffice
+Mode "macro" runs one private headless LibreOffice
 through UNO.  For each row count it makes a CSV of seven fields a row, one
 of them quoted with a comma inside, and times, alternately:
 
@@ -20,6 +22,11 @@ Each figure is the median of the repeats; both documents are checked to hold
 every row before they are closed.  A second workbook, the same module with
 clock laps added (GetSystemTicks, LibreOffice Basic), splits the macro's
 time into reading, splitting, writing and formatting.
+
+Mode "versus" (--workbook A.xls --against B.xls) times two builds of the
+workbook back to back in one LibreOffice, alternately on the same CSV, and
+prints the best of the repeats of each: how a change of the module moves
+the time.
 
 The user's whole wait, from the module's Output through the shell to the
 presented sheet, is timed by bench_whole_wait.py.
@@ -109,8 +116,8 @@ PROBES = (
     (r"        FinishRows t", "after", '        BenchLap "finish"'),
     (r"        FormatTable t", "after", '        BenchLap "format"'),
     (r"        SetUpPage t\.ws, .*", "after", '        BenchLap "page"\n        BenchSave'),
-    (r"    If blockCount = 0 Then Exit Sub", "after", "    benchWriteFrom = GetSystemTicks()"),
-    (r"    t\.lastRow = t\.lastRow \+ blockCount", "after",
+    (r"    WriteBlockRows t, 1, blockCount", "before", "    benchWriteFrom = GetSystemTicks()"),
+    (r"    WriteBlockRows t, 1, blockCount", "after",
      "    benchWriting = benchWriting + GetSystemTicks() - benchWriteFrom"),
 )
 
@@ -253,7 +260,48 @@ def bench_macro(args, ofc, work):
     return 0
 
 
-MODES = {"macro": bench_macro}
+def bench_versus(args, ofc, work):
+    """Two workbooks back to back in one LibreOffice, alternately, on the
+    same CSV, each first in every other round: the best of the repeats of
+    each."""
+    if args.workbook is None or args.against is None:
+        raise SystemExit("--mode versus needs --workbook and --against")
+    print("%s, headless, one instance through UNO; best of %d runs each, "
+          "alternately" % (office_version(ofc), args.repeats))
+    print("workbook: %s" % args.workbook)
+    print("against:  %s" % args.against)
+    print()
+    print("%8s %12s %12s %8s %14s %14s"
+          % ("rows", "workbook s", "against s", "ratio", "workbook us/row",
+             "against us/row"))
+    for rows in args.rows:
+        folder = tempfile.mkdtemp(dir=work)
+        csv_path = os.path.join(folder, "direct.csv")
+        with open(csv_path, "wb") as f:
+            f.write(csv_bytes(rows))
+        places = []
+        for name, workbook in (("workbook", args.workbook), ("against", args.against)):
+            place = os.path.join(folder, name)
+            os.mkdir(place)
+            places.append(present_csv.place(workbook, csv_path, place))
+        times = ([], [])
+        for repeat in range(args.repeats):
+            # Each goes first in every other round, so that neither gains
+            # by its place.
+            order = [0, 1] if repeat % 2 == 0 else [1, 0]
+            for side in order:
+                times[side].append(time_workbook(ofc, places[side], rows))
+        new, old = min(times[0]), min(times[1])
+        print("%8d %12.3f %12.3f %8.3f %14.1f %14.1f"
+              % (rows, new, old, new / old, new / rows * 1e6, old / rows * 1e6),
+              flush=True)
+        shutil.rmtree(folder, ignore_errors=True)
+    print()
+    print("ratio: the workbook's best time over the other's (below 1: faster)")
+    return 0
+
+
+MODES = {"macro": bench_macro, "versus": bench_versus}
 
 
 def main(argv=None):
@@ -262,6 +310,7 @@ def main(argv=None):
     ap.add_argument("--workbook", help="built tq7_sheet.xls (default: build one)")
     ap.add_argument("--rows", type=int, nargs="+", default=list(DEFAULT_ROWS))
     ap.add_argument("--repeats", type=int, default=3)
+    ap.add_argument("--against", help="mode versus: the other built tq7_sheet.xls")
     args = ap.parse_args(argv)
     work = tempfile.mkdtemp(prefix="tq7_bench_present_")
     try:

@@ -24,7 +24,8 @@ import build_workbook  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
 from expected_sheet import (  # noqa: E402
-    JAPANESE_NAMES, NAMES_IN_ANSI, SCORE_SHEET, WESTERN_NAMES, expected_rows)
+    JAPANESE_NAMES, NAMES_IN_ANSI, SCORE_SHEET, WESTERN_NAMES, expected_rows,
+    set_up_workbook_class)
 from language_pass import ANSI, ENGLISH, JAPANESE, skip_outside  # noqa: E402
 
 # com.sun.star.document.MacroExecMode.NEVER_EXECUTE
@@ -137,19 +138,34 @@ class WorkbookTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="tq7_wb_test_")
-        cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
-        cls.office = office.Office(env=office.environment({"LOCALAPPDATA": None}))
-        cls.addClassCleanup(cls.office.stop)
-        cls.office.start()
-        cls.xls = build_workbook.build(
-            os.path.join(cls.tmp, "built", "tq7_sheet.xls"), cls.office)
+        set_up_workbook_class(cls, "tq7_wb_test_")
 
     def write_csv(self, name, data):
         path = os.path.join(self.tmp, re.sub(r"\W+", "_", name) + ".csv")
         with open(path, "wb") as f:
             f.write(data)
         return path
+
+    def present_one_way(self, name, data, through_ranges, workbook=None):
+        """Rows (as used_values reads them) and wrapped cells that the
+        workbook presents for data, written one way; and its folder."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        xls = present_csv.place(workbook or self.xls, self.write_csv(name, data), folder)
+        doc, loader_closed = present_csv.open_and_present(self.office, xls, through_ranges)
+        try:
+            rows = present_csv.used_values(doc)
+            wrapped = present_csv.wrapped_cells(doc)
+        finally:
+            office.close_doc(doc)
+        self.assertTrue(loader_closed)
+        return rows, wrapped, folder
+
+    def assert_rows_then(self, rows, expected, after):
+        """The expected rows, cell for cell, and then the rows after."""
+        self.assertEqual(len(rows), len(expected) + len(after))
+        for number, (got, want) in enumerate(zip(rows, expected), 1):
+            self.assertEqual(got, want, "row %d" % number)
+        self.assertEqual(rows[len(expected):], after)
 
     def present(self, data, **kw):
         csv_path = None if data is None else self.write_csv("input", data)
@@ -412,21 +428,68 @@ class WorkbookTest(unittest.TestCase):
         self.assertTrue(breaks)
         for through_ranges in (False, True):
             with self.subTest(through_ranges=through_ranges):
-                folder = tempfile.mkdtemp(dir=self.tmp)
-                xls = present_csv.place(self.xls, self.write_csv("widening", data), folder)
-                doc, loader_closed = present_csv.open_and_present(
-                    self.office, xls, through_ranges)
-                try:
-                    rows = present_csv.used_values(doc)
-                    wrapped = present_csv.wrapped_cells(doc)
-                finally:
-                    office.close_doc(doc)
-                self.assertTrue(loader_closed)
-                self.assertEqual(len(rows), len(fit) + 2)
-                for number, (got, want) in enumerate(zip(rows, fit), 1):
-                    self.assertEqual(got, want, "row %d" % number)
-                self.assertEqual(rows[len(fit):], [[], [note]])
+                rows, wrapped, _ = self.present_one_way("widening", data, through_ranges)
+                self.assert_rows_then(rows, fit, [[], [note]])
                 self.assertEqual(wrapped, breaks)
+
+    def test_a_field_longer_than_a_cell_loses_no_row_both_ways(self):
+        """A field of 40,000 characters, quoted or bare, the most of a cell
+        and more, amid rows enough for two blocks, and one of 10,000 (more
+        than Excel takes in a Range.Value array, less than a cell holds):
+        the long one is cut to 32,767 characters and the note counts it; no
+        other cell changes, through LibreOffice's own sheet and through
+        Range.Value."""
+        note = ("Cut to 32767 characters, the most a cell holds: "
+                "1 field of tq7_sheet.csv.")
+        for quoted in (True, False):
+            # Quoted, with commas inside; or bare, in a text without quotes.
+            long_field = ("".join("%05d, " % i for i in range(40000 // 7 + 1)) if quoted
+                          else "L" * 40000)[:40000]
+            lines = [b"Row,Text,Figure"]
+            lines += [b"%d,row %d,%d" % (i, i, i * 3) for i in range(1, 2500)]
+            lines[1500] = (b'1500,"%s",7' if quoted else b"1500,%s,7") \
+                % long_field.encode("ascii")
+            lines[2200] = b"2200,%s,8" % (b"m" * 10000)
+            data = b"\r\n".join(lines) + b"\r\n"
+            expected = expected_rows(data)
+            self.assertEqual(expected[1500][1], long_field)
+            expected[1500][1] = long_field[:32767]
+            for through_ranges in (False, True):
+                with self.subTest(quoted=quoted, through_ranges=through_ranges):
+                    rows, _, _ = self.present_one_way("long field", data, through_ranges)
+                    self.assert_rows_then(rows, expected, [[], [note]])
+
+    def test_a_refused_block_is_written_row_by_row_before_the_message(self):
+        """The same module, with every write of more than one row refused:
+        the block's rows still reach the sheet, one at a time, and the
+        message follows them, both ways."""
+        def refusing(path, grid=None):
+            text = plain(path, grid)
+            if path != build_workbook.MODULE_SOURCE:
+                return text
+            head = "Private Sub WriteBlockRows("
+            at = text.index("\n", text.index(head)) + 1
+            return (text[:at] + '    If last > first Then Err.Raise 1004, , "refused"\n'
+                    + text[at:])
+
+        plain = build_workbook.basic_source
+        build_workbook.basic_source = refusing
+        try:
+            folder = tempfile.mkdtemp(dir=self.tmp)
+            refused = build_workbook.build(os.path.join(folder, "built", "tq7_sheet.xls"),
+                                           self.office)
+        finally:
+            build_workbook.basic_source = plain
+        data = SCORE_SHEET + b'Note,"two\r\nlines"\r\n'
+        expected = expected_rows(data)
+        for through_ranges in (False, True):
+            with self.subTest(through_ranges=through_ranges):
+                rows, wrapped, place = self.present_one_way(
+                    "refused", data, through_ranges, refused)
+                self.assert_rows_then(rows, expected, [
+                    [], ["tq7_sheet.csv could not be shown completely: refused"],
+                    [os.path.join(place, "tq7_sheet.csv")]])
+                self.assertEqual(wrapped, {(len(expected), 2)})
 
     def test_sheet_is_made_to_read_and_print(self):
         data = (b"Player,Comment,Figure\r\n"
