@@ -926,7 +926,7 @@ Private Function RowsShown(ByRef t As Target, ByRef lines() As String, _
     If shown > t.maxRows Then shown = t.maxRows - 1
     If shown = t.maxRows Then
         For i = 0 To lastLine
-            If UBound(Split(lines(i), fieldMark)) >= t.maxCols Then
+            If RowNeedsNote(lines(i), fieldMark, t.maxCols) Then
                 shown = t.maxRows - 1
                 Exit For
             End If
@@ -938,6 +938,22 @@ Private Function RowsShown(ByRef t As Target, ByRef lines() As String, _
         If count > t.widestRow Then t.widestRow = count
     Next i
     RowsShown = shown
+End Function
+
+' Whether a row alone brings the note: it is wider than the grid, or one of
+' its fields is longer than a cell holds.
+Private Function RowNeedsNote(ByVal rowText As String, ByVal fieldMark As String, _
+                              ByVal maxCols As Long) As Boolean
+    Dim fields() As String
+    Dim c As Long
+    fields = Split(rowText, fieldMark)
+    If UBound(fields) >= maxCols Then
+        RowNeedsNote = True
+    ElseIf Len(rowText) > CELL_CHARS Then
+        For c = 0 To UBound(fields)
+            If Len(fields(c)) > CELL_CHARS Then RowNeedsNote = True
+        Next c
+    End If
 End Function
 
 ' A row wider than the rows before it in the block: they get "" in the new

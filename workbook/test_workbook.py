@@ -360,13 +360,18 @@ class WorkbookTest(unittest.TestCase):
              rows - 1,
              "Not shown, beyond the sheet's grid of 12 rows and 6 columns: 1 row and 3 columns "
              "of tq7_sheet.csv."),
+            ("fills the grid exactly, one field too long",
+             b"long," + b"y" * 40000 + b"\r\n" + numbered(rows - 1), rows - 1,
+             "Not shown, beyond the sheet's grid of 12 rows and 6 columns: 1 row of tq7_sheet.csv. "
+             "Cut to 32767 characters, the most a cell holds: 1 field of tq7_sheet.csv."),
             ("one column too many", b",".join(b"w%d" % c for c in range(columns + 1)), 1,
              "Not shown, beyond the sheet's grid of 12 rows and 6 columns: 1 column of tq7_sheet.csv."),
         ]
         for name, data, shown, note in cases:
             with self.subTest(case=name):
                 cells = present_csv.present(self.office, small_grid, self.write_csv(name, data))
-                fit = [row[:columns] for row in expected_rows(data)[:shown]]
+                fit = [[cell[:32767] if isinstance(cell, str) else cell for cell in row[:columns]]
+                       for row in expected_rows(data)[:shown]]
                 if note is None:
                     self.assertEqual(cells["rows"], fit)
                     continue
