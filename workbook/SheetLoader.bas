@@ -396,7 +396,9 @@ Private Function IsFolderName(ByVal folderName As String) As Boolean
     IsFolderName = False
     If Len(folderName) = 0 Or folderName = "." Or folderName = ".." Then Exit Function
     For i = 1 To Len(folderName)
-        If AscW(Mid$(folderName, i, 1)) < 32 Then Exit Function
+        ' Excel's AscW is an Integer, negative from U+8000 on (many kanji);
+        ' the mask gives the code itself in Excel and LibreOffice alike.
+        If (AscW(Mid$(folderName, i, 1)) And &HFFFF&) < 32 Then Exit Function
         If InStr("\/:*?""<>|", Mid$(folderName, i, 1)) > 0 Then Exit Function
     Next i
     IsFolderName = True
