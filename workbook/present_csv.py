@@ -115,6 +115,19 @@ def open_and_present(ofc, xls, through_ranges=False, book_folder=None):
     return presented, loader_closed
 
 
+def call_for_each(ofc, xls, name, argument_rows):
+    """The results of the loader's public function name (a pure function
+    of the module, such as VirtualStoreFolder), called once for each tuple
+    of argument_rows in the loader loaded once."""
+    uri = PRESENT_IN_BOOK_URI.replace(".PresentInBook?", ".%s?" % name)
+    loader = ofc.load(xls)
+    try:
+        script = loader.getScriptProvider().getScript(uri)
+        return [script.invoke(tuple(arguments), (), ())[0] for arguments in argument_rows]
+    finally:
+        office.close_doc(loader)
+
+
 def cell_value(cell):
     from com.sun.star.table.CellContentType import EMPTY, VALUE, TEXT
     kind = cell.Type

@@ -31,10 +31,7 @@ sys.path.insert(0, HERE)
 import build_workbook  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
-from test_virtual_store import header_date, listing  # noqa: E402
-
-ONEDRIVE_FOLDER_URI = build_workbook.PRESENT_IN_BOOK_URI.replace(
-    ".PresentInBook?", ".OneDriveFolder?")
+from test_virtual_store import NOT_FOUND_EITHER, header_date, listing  # noqa: E402
 
 CONSUMER = r"C:\Users\Kim\OneDrive"
 COMMERCIAL = r"C:\Users\Kim\OneDrive - Contoso"
@@ -147,8 +144,6 @@ NOT_SYNCED = [
     "\u3002",
 ]
 NOT_SYNCED_BOLD_ROWS = [1, 4]
-NOT_FOUND_EITHER = ("tq7_sheet.csv was not found beside this workbook or in "
-                    "its VirtualStore folder.")
 
 WRITTEN = time.mktime((2026, 3, 4, 10, 20, 0, 0, 0, -1))
 
@@ -223,16 +218,12 @@ class OneDriveTest(unittest.TestCase):
         self.assertEqual(got["header"][2], header_date(WRITTEN))
 
     def test_mapping_of_onedrive_addresses(self):
-        loader = self.office.load(self.xls)
-        try:
-            script = loader.getScriptProvider().getScript(ONEDRIVE_FOLDER_URI)
-            for address, consumer, commercial, main, expected in MAPPING_CASES:
-                with self.subTest(address=address, consumer=consumer,
-                                  commercial=commercial, main=main):
-                    got = script.invoke((address, consumer, commercial, main), (), ())[0]
-                    self.assertEqual(got, expected)
-        finally:
-            office.close_doc(loader)
+        results = present_csv.call_for_each(self.office, self.xls, "OneDriveFolder",
+                                            [case[:4] for case in MAPPING_CASES])
+        for (address, consumer, commercial, main, expected), got in zip(MAPPING_CASES, results):
+            with self.subTest(address=address, consumer=consumer,
+                              commercial=commercial, main=main):
+                self.assertEqual(got, expected)
 
     def test_presents_the_csv_in_the_synced_folder(self):
         cases = [  # name, address, local folder, CSV in its VirtualStore

@@ -29,9 +29,6 @@ import build_workbook  # noqa: E402
 import office  # noqa: E402
 import present_csv  # noqa: E402
 
-VIRTUAL_STORE_FOLDER_URI = build_workbook.PRESENT_IN_BOOK_URI.replace(
-    ".PresentInBook?", ".VirtualStoreFolder?")
-
 BESIDE = "beside the workbook"
 STORE = "in the VirtualStore"
 NOT_FOUND_BESIDE = "tq7_sheet.csv was not found beside this workbook."
@@ -164,15 +161,11 @@ class VirtualStoreTest(unittest.TestCase):
                          "the workbook wrote into its folder or the VirtualStore")
 
     def test_mapping_of_windows_folders(self):
-        loader = self.office.load(self.xls)
-        try:
-            script = loader.getScriptProvider().getScript(VIRTUAL_STORE_FOLDER_URI)
-            for folder, local, expected in MAPPING_CASES:
-                with self.subTest(folder=folder, localappdata=local):
-                    got = script.invoke((folder, local), (), ())[0]
-                    self.assertEqual(got, expected)
-        finally:
-            office.close_doc(loader)
+        results = present_csv.call_for_each(self.office, self.xls, "VirtualStoreFolder",
+                                            [case[:2] for case in MAPPING_CASES])
+        for (folder, local, expected), got in zip(MAPPING_CASES, results):
+            with self.subTest(folder=folder, localappdata=local):
+                self.assertEqual(got, expected)
 
     def test_presents_the_csv_written_last(self):
         cases = [  # name, stamp beside, stamp in the VirtualStore, shown
