@@ -163,6 +163,31 @@ class OpenedInCalcTest(unittest.TestCase):
                                  "expected the newest presented sheet alone")
                 calc.stop()
 
+    def test_quotes_in_names_and_a_long_field_as_the_host_wrote_them(self):
+        """A host's text as users type it: quotes inside bare fields
+        (O"Brien, Mike "Ace" Smith, 12" board) and a quoted field longer
+        than a cell holds. The rows are the CSV as Python's csv module reads
+        it, the long field cut to 32,767 characters, and the note under
+        them counts it."""
+        long_field = "".join("%05d, " % i for i in range(6000))[:40000]
+        data = (b'Player,Name,Kind,Level,Legs won\r\n'
+                b'1,O"Brien,Human,,1\r\n'
+                b'2,Mike "Ace" Smith,Computer,3,2\r\n'
+                b'Leg,Winner,O"Brien,12" board\r\n'
+                b'1,"' + long_field.encode("ascii") + b'",,24\r\n'
+                b'2,1,19,\r\n')
+        expected = expected_rows(data)
+        self.assertEqual(expected[1][1], 'O"Brien')
+        self.assertEqual(expected[4][1], long_field)
+        expected[4][1] = long_field[:32767]
+        folder, xls = self.place(data)
+        calc = self.open_as_user(xls, security=office.MACRO_SECURITY_LOW)
+        presented = wait_for("the presented sheet and the loader closed",
+                             lambda: self.presented_alone(calc, xls))
+        self.assertEqual(present_csv.read_cells(presented)["rows"], expected + [
+            [], ["Cut to 32767 characters, the most a cell holds: 1 field of tq7_sheet.csv."]])
+        self.assert_loader_unchanged(xls)
+
     def test_csv_only_in_the_virtual_store_is_presented(self):
         # The host virtualized under Program Files: its CSV went to
         # $LOCALAPPDATA/VirtualStore/<the folder without its root>, and none
