@@ -114,10 +114,10 @@ def make_profile(profile, trusted_folders, timeout=WAIT):
 # where the probe goes, probe), as bench_present's probes; each mark is an
 # empty file NAME.mark beside the workbook, its time the file's.
 MARK_PROBES = (
-    (r"    PresentInWorkbook Workbooks\.Add\(XL_WBAT_WORKSHEET\)", "before",
+    (r"    PresentInWorkbook Workbooks\.Add\(XL_WBAT_WORKSHEET\), True", "before",
      '    BenchMark "auto_open"'),
     (r"    PresentCsv wb", "before", '    BenchMark "added"'),
-    (r"    ThisWorkbook\.Close False", "before", '    BenchMark "presented"'),
+    (r"    If opened Then", "before", '    BenchMark "presented"'),
 )
 MARK_CODE = """
 Private Sub BenchMark(ByVal name As String)

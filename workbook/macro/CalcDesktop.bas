@@ -3,10 +3,10 @@ Attribute VB_Name = "CalcDesktop"
 ' emulation of Excel's Range sets a cell at a time, while a sheet of its
 ' own takes a whole block of values at once.
 '
-' This module does without Option Explicit on purpose: StarDesktop is a
-' global of LibreOffice Basic, and to Excel an undeclared name, i.e. an
-' empty Variant. So the module compiles in both, and in Excel the
-' function below answers Nothing.
+' This module does without Option Explicit on purpose: StarDesktop,
+' ThisComponent and GlobalScope are globals of LibreOffice Basic, and to
+' Excel undeclared names, i.e. empty Variants. So the module compiles in
+' both, and in Excel its functions answer Nothing, False or "".
 
 ' The first sheet of the open workbook wb, as LibreOffice's own object;
 ' Nothing in Excel, or where it cannot be found.
@@ -60,4 +60,23 @@ Private Function SettingOf(ByVal provider As Object, ByVal nodePath As String, _
     Set node = provider.createInstanceWithArguments( _
         "com.sun.star.configuration.ConfigurationAccess", Array(nodePath))
     SettingOf = node.getByName(name)
+End Function
+
+' Closes this workbook without saving, as Close False does, and answers
+' True; False in Excel, or where LibreOffice would not close it so.
+' LibreOffice draws a picture of a document that closes unchanged, for its
+' list of recent documents: for the notice, 0.1 to 0.2 s of the user's
+' wait. Close False marks the workbook unchanged before it closes it;
+' closed as changed, the workbook gets no new picture (the list keeps the
+' one drawn as it opened), and closing the document itself asks nothing.
+' For Auto_Open only: a macro called through LibreOffice's UNO bridge that
+' closes its own workbook so leaves LibreOffice locked.
+Public Function ClosedInCalc() As Boolean
+    ClosedInCalc = False
+    On Error GoTo NotClosed
+    If Not IsObject(ThisComponent) Then Exit Function
+    ThisComponent.setModified(True)
+    ThisComponent.close(True)
+    ClosedInCalc = True
+NotClosed:
 End Function

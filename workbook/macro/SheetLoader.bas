@@ -33,21 +33,21 @@ Private givenFolder As String
 Private folderGiven As Boolean
 
 Public Sub Auto_Open()
-    PresentInWorkbook Workbooks.Add(XL_WBAT_WORKSHEET)
+    PresentInWorkbook Workbooks.Add(XL_WBAT_WORKSHEET), True
 End Sub
 
 ' Presents the CSV in the open workbook of that name, then closes this one.
 ' Auto_Open passes a new workbook; the tests pass one of their own.
 Public Sub PresentInBook(ByVal bookName As String)
     throughRanges = False
-    PresentInWorkbook Workbooks(bookName)
+    PresentInWorkbook Workbooks(bookName), False
 End Sub
 
 ' The same, writing the cells the way Excel is given them, so that the
 ' tests see that way too.
 Public Sub PresentInBookThroughRanges(ByVal bookName As String)
     throughRanges = True
-    PresentInWorkbook Workbooks(bookName)
+    PresentInWorkbook Workbooks(bookName), False
     throughRanges = False
 End Sub
 
@@ -58,14 +58,23 @@ Public Sub PresentInBookAt(ByVal bookName As String, ByVal bookFolder As String)
     throughRanges = False
     givenFolder = bookFolder
     folderGiven = True
-    PresentInWorkbook Workbooks(bookName)
+    PresentInWorkbook Workbooks(bookName), False
     folderGiven = False
 End Sub
 
-Private Sub PresentInWorkbook(ByVal wb As Object)
+' Presents the CSV in wb, then closes this workbook without saving. When
+' the spreadsheet has opened it and runs Auto_Open (opened), CalcDesktop's
+' ClosedInCalc closes it, which spares LibreOffice's user a wait. The test
+' entries are called through LibreOffice's UNO bridge, where a macro that
+' closes its own workbook that way leaves LibreOffice locked: they close it
+' as Excel does.
+Private Sub PresentInWorkbook(ByVal wb As Object, ByVal opened As Boolean)
     PresentCsv wb
     MarkSaved wb
     ' Last: in Excel nothing of this module runs after its workbook closed.
+    If opened Then
+        If ClosedInCalc() Then Exit Sub
+    End If
     ThisWorkbook.Close False
 End Sub
 
