@@ -25,7 +25,8 @@ time into reading, splitting, writing and formatting.
 
 Mode "versus" (--workbook A.xls --against B.xls) times two builds of the
 workbook back to back in one LibreOffice, alternately on the same CSV, and
-prints the best of the repeats of each: how a change of the module moves
+prints the best of the repeats of each and the median of the rounds'
+differences with a 95 % interval of it: how a change of the module moves
 the time.
 
 The user's whole wait, from the module's Output through the shell to the
@@ -34,6 +35,7 @@ presented sheet, is timed by bench_whole_wait.py.
 
 import argparse
 import os
+import random
 import re
 import shutil
 import statistics
@@ -281,9 +283,9 @@ def bench_versus(args, ofc, work):
     print("workbook: %s" % args.workbook)
     print("against:  %s" % args.against)
     print()
-    print("%8s %12s %12s %8s %14s %14s"
+    print("%8s %12s %12s %8s %14s %14s %12s %20s"
           % ("rows", "workbook s", "against s", "ratio", "workbook us/row",
-             "against us/row"))
+             "against us/row", "change s", "95 % interval s"))
     for rows in args.rows:
         folder = tempfile.mkdtemp(dir=work)
         csv_path = os.path.join(folder, "direct.csv")
@@ -302,13 +304,29 @@ def bench_versus(args, ofc, work):
             for side in order:
                 times[side].append(time_workbook(ofc, places[side], rows))
         new, old = min(times[0]), min(times[1])
-        print("%8d %12.3f %12.3f %8.3f %14.1f %14.1f"
-              % (rows, new, old, new / old, new / rows * 1e6, old / rows * 1e6),
+        change, low, high = paired_change(times[0], times[1])
+        print("%8d %12.3f %12.3f %8.3f %14.1f %14.1f %+12.3f %+9.3f..%+.3f"
+              % (rows, new, old, new / old, new / rows * 1e6, old / rows * 1e6,
+                 change, low, high),
               flush=True)
         shutil.rmtree(folder, ignore_errors=True)
     print()
     print("ratio: the workbook's best time over the other's (below 1: faster)")
+    print("change: the median of each round's difference (the workbook's time less")
+    print("the other's), with a 95 % interval of that median (a seeded bootstrap)")
     return 0
+
+
+def paired_change(new_times, old_times, resamples=2000):
+    """The median of the rounds' differences, and a 95 % interval of it from
+    resampling the rounds (seeded, so a run prints the same for the same
+    times)."""
+    diffs = [a - b for a, b in zip(new_times, old_times)]
+    pick = random.Random(1)
+    medians = sorted(statistics.median(pick.choice(diffs) for _ in diffs)
+                     for _ in range(resamples))
+    return (statistics.median(diffs), medians[int(resamples * 0.025)],
+            medians[int(resamples * 0.975) - 1])
 
 
 MODES = {"macro": bench_macro, "versus": bench_versus}
